@@ -65,6 +65,21 @@ bool DecodeUtf8(std::string_view s, size_t i, char32_t& cp, size_t& length) {
     return cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
 }
 
+std::string ReplaceLineEnds(std::string_view text, std::string_view eol) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            out += eol;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 char32_t Windows1252ToCodePoint(uint8_t byte) {
@@ -115,20 +130,11 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
 }
 
 std::string ToCrLf(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r') {
-            out += "\r\n";
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else if (c == '\n') {
-            out += "\r\n";
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return ReplaceLineEnds(text, "\r\n");
+}
+
+std::string NormalizeLineEnds(std::string_view text) {
+    return ReplaceLineEnds(text, "\n");
 }
 
 std::string CodePointName(char32_t cp) {

@@ -34,6 +34,9 @@ std::string Windows1252ToUtf8(std::string_view bytes);
 // Every line end (LF, CR LF or a lone CR) written as CR LF.
 std::string ToCrLf(std::string_view text);
 
+// Every line end (CR LF or a lone CR) written as LF, for text shown on a terminal.
+std::string NormalizeLineEnds(std::string_view text);
+
 // "U+XXXX" with at least four upper-case hexadecimal digits, for messages about characters.
 std::string CodePointName(char32_t cp);
 

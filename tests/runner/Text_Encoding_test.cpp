@@ -65,6 +65,11 @@ TEST(TextEncoding, LineEndsBecomeCrLf) {
     EXPECT_EQ(ToCrLf(""), "");
 }
 
+TEST(TextEncoding, LineEndsBecomeLf) {
+    EXPECT_EQ(NormalizeLineEnds("a\r\nb\rc\nd\r\r\n"), "a\nb\nc\nd\n\n");
+    EXPECT_EQ(NormalizeLineEnds("\r"), "\n");
+}
+
 TEST(TextEncoding, CodePointNames) {
     EXPECT_EQ(CodePointName(0x41), "U+0041");
     EXPECT_EQ(CodePointName(0x2603), "U+2603");
