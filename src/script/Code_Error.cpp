@@ -1,5 +1,6 @@
 #include "script/Code_Error.h"
 
+#include "runner/Text_Encoding.h"
 #include "script/Code_Main.h"
 
 #include <fstream>
@@ -127,7 +128,7 @@ void ShowError(std::string_view message, bool fatal) {
         if (g_hooks.show) {
             abort = g_hooks.show(text, !fatal);
         } else {
-            std::cerr << ToTerminalText(text) << "\n\n";
+            std::cerr << Windows1252ToUtf8(NormalizeLineEnds(text)) << "\n\n";
             std::cerr.flush();
             abort = false; // no form to answer: go on, as Ignore does
         }
@@ -171,21 +172,6 @@ void ResetErrorState() {
     g_errorLast.clear();
     g_aborting = false;
     g_logStarted = false;
-}
-
-std::string ToTerminalText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r') {
-            out += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 } // namespace quarrow

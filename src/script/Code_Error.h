@@ -65,7 +65,4 @@ bool Aborting();
 // Back to the state at program start (tests, a new run).
 void ResetErrorState();
 
-// Standard-error form of a message: CR LF and CR become LF.
-std::string ToTerminalText(std::string_view text);
-
 } // namespace quarrow
