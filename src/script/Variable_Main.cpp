@@ -46,6 +46,14 @@ int FindVariable(std::string_view name) {
     return it == g_builtInIndex.end() ? -1 : it->second;
 }
 
+bool SetBuiltInAccess(std::string_view name, BuiltInGetter getter, BuiltInSetter setter) {
+    int id = FindVariable(name);
+    if (id < 0) return false;
+    g_builtIns[size_t(id)].getter = getter;
+    g_builtIns[size_t(id)].setter = setter;
+    return true;
+}
+
 int BuiltInVariableCount() {
     return int(g_builtIns.size());
 }

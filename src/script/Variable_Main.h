@@ -36,6 +36,9 @@ struct RBuiltInVariable {
 int RegisterVariable(std::string_view name, BuiltInGetter getter, BuiltInSetter setter,
                      bool writable);
 int FindVariable(std::string_view name);
+// Gives a registered variable its routines (the world provides most of them); false when the
+// name is not registered.
+bool SetBuiltInAccess(std::string_view name, BuiltInGetter getter, BuiltInSetter setter);
 int BuiltInVariableCount();
 const RBuiltInVariable* BuiltInVariable(int32_t id);
 std::string VariableName(int32_t id);

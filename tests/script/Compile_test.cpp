@@ -4,6 +4,7 @@
 #include "script/Code_Function.h"
 #include "script/Code_Phase1.h"
 #include "script/Code_Phase2.h"
+#include "script/Variable_BuiltIn.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,8 @@ class Compile : public ::testing::Test {
             registered = true;
             RegisterFunction("cf_one", Nothing, 1);
             RegisterFunction("cf_any", Nothing, -1);
-            RegisterVariable("cf_builtin", nullptr, nullptr, false);
         }
+        RegisterBuiltInVariables();
         ResetErrorState();
         InitConstants();
         ClearScripts();
@@ -128,8 +129,8 @@ TEST_F(Compile, EveryCompileErrorWithItsPosition) {
              {"switch (a) { case 1: b = 2", "26: Symbol } expected."},
              {"case 1 b = 2", "8: Symbol : expected."},
              {"default b = 2", "9: Symbol : expected."},
-             {"var cf_builtin", "5: Cannot redeclare a builtin variable."},
-             {"globalvar a, cf_builtin", "14: Cannot redeclare a builtin variable."},
+             {"var score", "5: Cannot redeclare a builtin variable."},
+             {"globalvar a, score", "14: Cannot redeclare a builtin variable."},
              {"{ a = 1", "7: Symbol } expected."},
              {"if (a) b = 1; }", "15: Unexpected symbol in expression."},
              {"a = ", "4: Unexpected symbol in expression."},
@@ -237,7 +238,7 @@ TEST_F(Compile, ConstantsAndNamesResolve) {
     // The same name is the same variable id in every code; builtins keep their own ids.
     EXPECT_EQ(IdOfName("some_name"), IdOfName("some_name"));
     EXPECT_GE(IdOfName("some_name"), kFirstUserVariable);
-    EXPECT_EQ(IdOfName("cf_builtin"), FindVariable("cf_builtin"));
+    EXPECT_EQ(IdOfName("score"), FindVariable("score"));
     EXPECT_EQ(NameOfId(IdOfName("some_name")), "some_name");
     EXPECT_EQ(NameOfId(kFirstUserVariable + 9999999), "<unknown variable>");
     EXPECT_EQ(NameOfId(9999), "<unknown built-in variable>");

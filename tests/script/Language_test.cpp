@@ -2,6 +2,7 @@
 #include "Script_TestHost.h"
 
 #include "script/Code_Function.h"
+#include "script/Variable_BuiltIn.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,8 @@ class Language : public ::testing::Test {
   public:
     void SetUp() override {
         RegisterTestFunctions();
+        RegisterBuiltInVariables();
+        for (int i = 0; i < kMaxArguments; ++i) ArgumentSlots()[i].Clear();
         ResetErrorState();
         ErrorSettings() = RErrorSettings{};
         ErrorSettings().displayErrors = false;
@@ -128,13 +131,13 @@ TEST_F(Language, ArithmeticAndDivision) {
 
 TEST_F(Language, DivisionByZero) {
     Outcomes({
-        {"x = 1/0", "compile: 6: Division by 0."},
-        {"x = 1 div 0", "compile: 7: Division by 0."},
-        {"x = 1 mod 0", "compile: 7: Modulo by 0."},
-        {"y = 0; x = 1/y", "error: 13: Division by 0."},
-        {"y = 0; x = 1 mod y", "error: 14: Modulo by 0."},
+        {"j = 1/0", "compile: 6: Division by 0."},
+        {"j = 1 div 0", "compile: 7: Division by 0."},
+        {"j = 1 mod 0", "compile: 7: Modulo by 0."},
+        {"e = 0; j = 1/e", "error: 13: Division by 0."},
+        {"e = 0; j = 1 mod e", "error: 14: Modulo by 0."},
     });
-    EXPECT_EQ(Run("x = 1/zz; return 1"), "error: Error in code at line 1:|   x = 1/zz; return "
+    EXPECT_EQ(Run("j = 1/zz; return 1"), "error: Error in code at line 1:|   j = 1/zz; return "
                                          "1|        ^|at position 7: Unknown variable zz");
 }
 
@@ -255,7 +258,7 @@ TEST_F(Language, Statements) {
         {"a = 5; exit; a = 6", "0"},
         {"return 1; return 2", "1"},
         {"a = 1 { b = 2 } return a + b", "3"},
-        {"x = 3;;; ; return x", "3"},
+        {"j = 3;;; ; return j", "3"},
     });
 }
 
@@ -278,16 +281,16 @@ TEST_F(Language, SwitchFallsThroughAndMatchesExactly) {
 
 TEST_F(Language, LabelsOutsideSwitchAndEmptyStatements) {
     Outcomes({
-        {"case 1: x = 1", "error: 1: Case statement only allowed inside switch statement."},
-        {"default: x = 1", "error: 1: Default statement only allowed inside switch statement."},
+        {"case 1: j = 1", "error: 1: Case statement only allowed inside switch statement."},
+        {"default: j = 1", "error: 1: Default statement only allowed inside switch statement."},
         {"{;}", "error: 2: Statement expected."},
-        {"; x = 1", "error: 1: Statement expected."},
+        {"; j = 1", "error: 1: Statement expected."},
     });
 }
 
 TEST_F(Language, ConditionsOfTheWrongKind) {
     Outcomes({
-        {"if (\"a\") x = 1", "error: 1: Expression expected"},
+        {"if (\"a\") j = 1", "error: 1: Expression expected"},
         {"while (\"a\") {}", "error: 1: Boolean expression expected"},
         {"do {} until (\"a\")", "error: 1: Boolean expression expected"},
         {"for (i = 0; \"a\"; i += 1) {}", "error: 1: Expression expected"},
@@ -318,17 +321,17 @@ TEST_F(Language, ArraysAtTheirBounds) {
         {"a[32000] = 0", "error: 1: Array index >= 32000"},
         {"a[0, 32000] = 0", "error: 1: Array index >= 32000"},
         {"a[-0.6] = 0", "error: 1: Negative array index"},
-        {"a[\"x\"] = 0", "error: 1: Wrong type of array index"},
-        {"x = (\"i\").b[1]", "error: 11: Wrong type of variable index"},
+        {"a[\"j\"] = 0", "error: 1: Wrong type of array index"},
+        {"j = (\"i\").b[1]", "error: 11: Wrong type of variable index"},
     });
     EXPECT_EQ(Run("a[-0.5] = 9; return a"), "9"); // -0.5 rounds to 0
 }
 
 TEST_F(Language, UninitializedVariablesCanCountAsZero) {
-    EXPECT_EQ(Outcome("x += 1"), "error: 1: Unknown variable x");
+    EXPECT_EQ(Outcome("j += 1"), "error: 1: Unknown variable j");
     SetTreatUninitializedAsZero(true);
     Results({
-        {"x += 1; return x", "1"},
+        {"j += 1; return j", "1"},
         {"return q[4, 4]", "0"},
         {"return noone.z", "0"},
     });
@@ -359,11 +362,11 @@ TEST_F(Language, GlobalvarAndGlobalPrefix) {
 
 TEST_F(Language, NooneAndMissingInstances) {
     Outcomes({
-        {"noone.x = 1", "error: 1: Cannot assign to the variable"},
-        {"x = noone.x", "error: 11: Unknown variable x"},
-        {"(100500).x = 1; return 1", "1"},
-        {"return (100500).x", "error: 17: Unknown variable x"},
-        {"return (7).x", "error: 12: Unknown variable x"},
+        {"noone.j = 1", "error: 1: Cannot assign to the variable"},
+        {"j = noone.j", "error: 11: Unknown variable j"},
+        {"(100500).j = 1; return 1", "1"},
+        {"return (100500).j", "error: 17: Unknown variable j"},
+        {"return (7).j", "error: 12: Unknown variable j"},
     });
 }
 
@@ -423,18 +426,18 @@ TEST_F(Language, BreakAndContinueThroughWith) {
 TEST_F(Language, AllAndObjectsAsVariablePrefixes) {
     CInstance* a = host.Add(1);
     host.Add(2);
-    Run("x = 10");
-    a->vars.SetValue(IdOfName("x"), 0, RValue(20.0));
-    // all.x reads the first instance once and writes that sum to every instance.
-    Run("all.x += 1");
+    Run("j = 10");
+    a->vars.SetValue(IdOfName("j"), 0, RValue(20.0));
+    // all.j reads the first instance once and writes that sum to every instance.
+    Run("all.j += 1");
     for (auto& p : host.active) {
         RValue v;
-        ASSERT_TRUE(p->vars.GetValue(IdOfName("x"), 0, v));
+        ASSERT_TRUE(p->vars.GetValue(IdOfName("j"), 0, v));
         EXPECT_EQ(FormatValue(v), "11");
     }
-    EXPECT_EQ(Run("(1).y = 4; return (2).y"), "4");
-    EXPECT_EQ(Run("return (0).x"), "11");
-    EXPECT_EQ(Outcome("return (5).x"), "error: 12: Unknown variable x");
+    EXPECT_EQ(Run("(1).e = 4; return (2).e"), "4");
+    EXPECT_EQ(Run("return (0).j"), "11");
+    EXPECT_EQ(Outcome("return (5).j"), "error: 12: Unknown variable j");
 }
 
 TEST_F(Language, CallsEvaluateEveryArgumentAndBothSidesOfLogic) {
@@ -448,9 +451,9 @@ TEST_F(Language, CallsEvaluateEveryArgumentAndBothSidesOfLogic) {
 
 TEST_F(Language, ScriptsRunWithTheirArgumentsAndReportTheirErrors) {
     AddScript("scr_add", "return a_one + 1");
-    AddScript("scr_outer", "x = 1; return scr_inner()");
-    AddScript("scr_inner", "x = 1;\r\nreturn undefined_thing");
-    AddScript("scr_none", "x = 1");
+    AddScript("scr_outer", "j = 1; return scr_inner()");
+    AddScript("scr_inner", "j = 1;\r\nreturn undefined_thing");
+    AddScript("scr_none", "j = 1");
     AddScript("scr_forever", "return scr_forever()");
     ASSERT_TRUE(CompileScripts());
     EXPECT_EQ(Run("a_one = 2; return scr_add()"), "3");
@@ -465,12 +468,12 @@ TEST_F(Language, ScriptsRunWithTheirArgumentsAndReportTheirErrors) {
 
 TEST_F(Language, ScriptCompileFailureIsFatal) {
     ErrorSettings().displayErrors = false;
-    AddScript("good", "x = 1");
-    AddScript("bad", "x = ");
+    AddScript("good", "j = 1");
+    AddScript("bad", "j = ");
     EXPECT_FALSE(CompileScripts());
     EXPECT_TRUE(Aborting());
     EXPECT_EQ(Flat(ErrorLast()), "COMPILATION ERROR in Script: bad|Error in code at line 1:|"
-                                 "   x = |     ^|at position 4: Unexpected symbol in "
+                                 "   j = |     ^|at position 4: Unexpected symbol in "
                                  "expression.");
 }
 
@@ -478,4 +481,47 @@ TEST_F(Language, UnimplementedFunctionsReportAndGoOn) {
     EXPECT_EQ(Run("test_missing(); return 4"), "4");
     EXPECT_TRUE(ErrorOccurred());
     EXPECT_NE(ErrorLast().find("Function test_missing is not implemented."), std::string::npos);
+}
+
+TEST_F(Language, BuiltInVariablesKeepTheirOrder) {
+    EXPECT_EQ(BuiltInVariableCount(), 155);
+    EXPECT_EQ(FindVariable("argument_relative"), 0);
+    EXPECT_EQ(FindVariable("argument"), 1);
+    EXPECT_EQ(FindVariable("argument15"), 17);
+    EXPECT_EQ(FindVariable("quarrow_version"), 103);
+    EXPECT_EQ(FindVariable("x"), 104);
+    EXPECT_EQ(FindVariable("timeline_loop"), 154);
+    EXPECT_EQ(VariableName(155), "<unknown built-in variable>");
+}
+
+TEST_F(Language, ArgumentSlotsAcrossNestedScriptCalls) {
+    AddScript("scr_args", "return argument[0] + argument[1] * 10 + argument5");
+    AddScript("scr_clobber", "argument0 = 99; return argument0");
+    AddScript("scr_nested", "a = scr_args(argument1, argument0); return a * 100 + argument0");
+    ASSERT_TRUE(CompileScripts());
+    Results({
+        {"return scr_args(1, 2)", "21"},
+        {"return scr_nested(3, 4)", "3403"},
+        {"argument0 = 7; j = scr_clobber(1); return argument0 + j", "106"},
+        {"argument[3] = 5; return argument3", "5"},
+        {"argument[20] = 6; return argument0", "6"},
+        {"argument0 = 8; return argument[31999]", "8"},
+        {"return argument_relative", "0"},
+        {"return quarrow_version", "800"},
+    });
+    Outcomes({
+        {"argument_relative = 1", "error: 1: Cannot assign to the variable"},
+        {"quarrow_version += 1", "error: 1: Cannot assign to the variable"},
+    });
+}
+
+TEST_F(Language, ErrorVariables) {
+    EXPECT_EQ(Run("return error_occurred"), "0");
+    EXPECT_EQ(Run("test_missing(); return error_occurred"), "1");
+    EXPECT_EQ(Run("return error_last"), "\"ERROR in\r\naction number 1\r\nof <undefined>\r\nfor "
+                                        "object <undefined>:\r\n\r\nFunction "
+                                        "test_missing is not implemented.\"");
+    EXPECT_EQ(Run("error_occurred = 0.49; error_last = \"j\"; return error_last"), "\"j\"");
+    EXPECT_FALSE(ErrorOccurred());
+    EXPECT_EQ(Run("error_occurred = 0.5; return error_occurred"), "1");
 }
