@@ -1,0 +1,2 @@
+scr_start_moving(4)
+image_speed = 0.25

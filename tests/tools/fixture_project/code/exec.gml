@@ -1,0 +1,2 @@
+hp -= 1
+if (hp < 0) instance_destroy()

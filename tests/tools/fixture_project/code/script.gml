@@ -1,0 +1,4 @@
+// doubles its argument
+var n;
+n = argument0;
+return n + n // “twice”

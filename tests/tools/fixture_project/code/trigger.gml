@@ -1,0 +1,1 @@
+return y > room_height - 10
