@@ -1,5 +1,7 @@
 #include "runner/Support_File.h"
 
+#include "Scratch_Folder.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -25,9 +27,6 @@ void WriteText(const fs::path& p, const std::string& text) {
 class TempDirTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quarrow_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         for (const char* name : kVars) {
             const char* v = std::getenv(name);
             saved_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
@@ -41,8 +40,6 @@ class TempDirTest : public ::testing::Test {
             else
                 unsetenv(kVars[i]);
         }
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
     void SetVars(const char* tmpdir, const char* temp, const char* tmp) {
         const char* values[] = {tmpdir, temp, tmp};
@@ -54,7 +51,8 @@ class TempDirTest : public ::testing::Test {
         }
     }
     static constexpr const char* kVars[3] = {"TMPDIR", "temp", "tmp"};
-    fs::path root_;
+    test::ScratchFolder scratch_;
+    fs::path root_ = scratch_.Path();
     std::vector<std::optional<std::string>> saved_;
     std::vector<std::string> messages_;
     std::function<void(const std::string&)> collect_ = [this](const std::string& m) {
