@@ -106,6 +106,18 @@ bool CExecutor::Eval(const CNode& n, RValue& out) {
         out = n.value;
         return true;
     case kNodeFixedVariable:
+        // The common case, a plain variable of self, a local or a global, read directly.
+        if (n.id >= kFirstUserVariable) {
+            if (CVariableList* list = FixedList(n, false)) {
+                int slot = list->Find(n.id, n.slotHint);
+                if (slot >= 0) {
+                    n.slotHint = slot;
+                    out = list->At(slot).value;
+                    return true;
+                }
+            }
+        }
+        return ReadVariable(n, out);
     case kNodeVariable:
         return ReadVariable(n, out);
     case kNodeCall:
@@ -119,6 +131,35 @@ bool CExecutor::Eval(const CNode& n, RValue& out) {
         if (!Eval(n.children[0], out)) return false;
         RValue right;
         if (!Eval(n.children[1], right)) return false;
+        if (out.IsReal() && right.IsReal()) {
+            // Arithmetic and comparisons of two reals, inline; the rest in BinaryOp.
+            const double l = out.Real(), r = right.Real();
+            switch (n.id) {
+            case kOpPlus:
+                out.SetReal(l + r);
+                return true;
+            case kOpMinus:
+                out.SetReal(l - r);
+                return true;
+            case kOpMultiply:
+                out.SetReal(l * r);
+                return true;
+            case kOpLess:
+                out.SetReal(l - r < -kCompareEpsilon ? 1 : 0);
+                return true;
+            case kOpLessEqual:
+                out.SetReal(l - r <= kCompareEpsilon ? 1 : 0);
+                return true;
+            case kOpGreater:
+                out.SetReal(l - r > kCompareEpsilon ? 1 : 0);
+                return true;
+            case kOpGreaterEqual:
+                out.SetReal(l - r >= -kCompareEpsilon ? 1 : 0);
+                return true;
+            default:
+                break;
+            }
+        }
         if (const char* err = BinaryOp(n.id, out, right)) return Fail(n, err);
         return true;
     }

@@ -50,6 +50,8 @@ class CExecutor {
     bool WriteTo(const CNode& n, CInstance* inst, int32_t index, const RValue& value);
     RValue* StoredValue(const CNode& n, int32_t inst, int32_t index);
     CVariableList* ListFor(int32_t inst, int32_t id);
+    // The one list a fixed-instance node of a user variable names, or null.
+    CVariableList* FixedList(const CNode& n, bool forWrite);
     CVariableList& VariablesOf(CInstance* inst);
     int RunAssign(const CNode& n);
 

@@ -13,6 +13,8 @@ std::vector<RFunction> g_functions;
 std::map<std::string, int32_t, std::less<>> g_functionIndex;
 RExtensionHooks g_extensions;
 RValue g_arguments[kMaxArguments];
+// The slots in use: a running script's own argument array, or the base slots.
+RValue* g_currentArguments = g_arguments;
 bool g_argumentRelative = false;
 
 } // namespace
@@ -63,7 +65,13 @@ RExtensionHooks& ExtensionHooks() {
     return g_extensions;
 }
 RValue* ArgumentSlots() {
-    return g_arguments;
+    return g_currentArguments;
+}
+
+RValue* SwapArgumentSlots(RValue* slots) {
+    RValue* old = g_currentArguments;
+    g_currentArguments = slots;
+    return old;
 }
 bool& ArgumentRelative() {
     return g_argumentRelative;

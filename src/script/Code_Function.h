@@ -53,6 +53,9 @@ RExtensionHooks& ExtensionHooks();
 // The 16 argument slots (`argument0` .. `argument15`) and the relative flag of the running
 // action.
 RValue* ArgumentSlots();
+// Makes `slots` (16 values) the argument slots and answers the previous ones: a script call
+// runs on its own array and the caller's slots come back untouched.
+RValue* SwapArgumentSlots(RValue* slots);
 bool& ArgumentRelative();
 
 } // namespace quarrow

@@ -219,6 +219,22 @@ CVariableList* CExecutor::ListFor(int32_t inst, int32_t id) {
     }
 }
 
+CVariableList* CExecutor::FixedList(const CNode& n, bool forWrite) {
+    switch (n.instance) {
+    case kInstUnset:
+        return IsGlobalVar(n.id) ? &GlobalVariables() : selfVars_;
+    case kInstSelf:
+        return selfVars_;
+    case kInstGlobal:
+        return &GlobalVariables();
+    case kInstLocal:
+        if (forWrite) hasLocals_ = true;
+        return hasLocals_ ? &locals_ : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
 RValue* CExecutor::StoredValue(const CNode& n, int32_t inst, int32_t index) {
     CVariableList* list = ListFor(inst, n.id);
     if (!list) return nullptr;
@@ -234,6 +250,31 @@ int CExecutor::RunAssign(const CNode& n) {
     if (!ResolveTarget(target, inst, index)) return kStatusError;
     RValue value;
     if (!Eval(n.children[1], value)) return kStatusError;
+    if (target.kind == kNodeFixedVariable && target.id >= kFirstUserVariable) {
+        // A plain variable of self, a local or a global: one list, no instance lookup.
+        if (CVariableList* list = FixedList(target, n.id == kOpAssign)) {
+            if (n.id == kOpAssign) {
+                int slot = list->FindOrAdd(target.id, target.slotHint);
+                target.slotHint = slot;
+                list->At(slot).value = std::move(value);
+                return kStatusNormal;
+            }
+            int slot = list->Find(target.id, target.slotHint);
+            if (slot >= 0) {
+                target.slotHint = slot;
+                RValue& stored = list->At(slot).value;
+                if (n.id == kOpAddAssign && stored.IsReal() && value.IsReal()) {
+                    stored.SetReal(stored.Real() + value.Real());
+                    return kStatusNormal;
+                }
+                if (const char* err = BinaryOp(AssignOperator(n.id), stored, value)) {
+                    Fail(n, err);
+                    return kStatusError;
+                }
+                return kStatusNormal;
+            }
+        }
+    }
     if (n.id != kOpAssign) {
         const int32_t op = AssignOperator(n.id);
         // A single stored value is changed in place, which lets a string grow without

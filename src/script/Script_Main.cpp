@@ -60,17 +60,14 @@ bool CallScript(int index, CInstance* self, CInstance* other, RValue* args, int 
                 RValue& result) {
     if (index < 0 || size_t(index) >= g_scripts.size() || !g_scripts[size_t(index)]) return false;
     std::shared_ptr<CScript> script = g_scripts[size_t(index)];
-    // The caller's arguments come back after the call, whatever the script did to them.
-    RValue* slots = ArgumentSlots();
-    RValue saved[kMaxArguments];
-    for (int i = 0; i < kMaxArguments; ++i) {
-        saved[i] = std::move(slots[i]);
-        if (i < argc) slots[i] = std::move(args[i]);
-    }
+    // The script runs on its own argument array (args, whose slots from argc on are 0), so
+    // the caller's arguments come back after the call whatever the script did to them.
+    for (int i = argc; i < kMaxArguments; ++i) args[i].SetReal(0);
+    RValue* saved = SwapArgumentSlots(args);
     result.SetReal(0);
     bool ok = ExecuteInScript(script->Code(), self, other, result);
     if (!ok) PrefixLastCodeError("In script " + script->Name() + ":\r");
-    for (int i = 0; i < kMaxArguments; ++i) slots[i] = std::move(saved[i]);
+    SwapArgumentSlots(saved);
     return ok;
 }
 

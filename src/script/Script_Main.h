@@ -36,9 +36,10 @@ std::string ScriptName(int index);
 // Index of the first existing script with exactly this name, or -1.
 int ScriptIndex(std::string_view name);
 
-// Runs script `index` with the arguments in the argument slots (saved and restored around
-// the call). False when the script does not exist or stopped with an error; the recorded
-// error then carries the "In script" prefix and result is the string "ERROR".
+// Runs script `index` with `args` (an array of 16, the first `argc` set) as its argument
+// slots; the caller's slots are back when it returns. False when the script does not exist or
+// stopped with an error; the recorded error then carries the "In script" prefix and result is the
+// string "ERROR".
 bool CallScript(int index, CInstance* self, CInstance* other, RValue* args, int argc,
                 RValue& result);
 
