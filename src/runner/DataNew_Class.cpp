@@ -34,7 +34,7 @@ void CDataFile::Write(CStream& s) const {
     s.WriteBoolean(removeAtGameEnd);
 }
 
-bool ReadIncludedFilesChunk(CStream& s, std::vector<CDataFile>& out) {
+bool ReadIncludedFileChunk(CStream& s, std::vector<CDataFile>& out) {
     out.clear();
     if (s.ReadInteger() != kDataFileVersion) return false;
     int32_t n = s.ReadInteger();
@@ -47,7 +47,7 @@ bool ReadIncludedFilesChunk(CStream& s, std::vector<CDataFile>& out) {
     return true;
 }
 
-void WriteIncludedFilesChunk(CStream& s, const std::vector<CDataFile>& files) {
+void WriteIncludedFileChunk(CStream& s, const std::vector<CDataFile>& files) {
     s.WriteInteger(kDataFileVersion);
     s.WriteInteger(int32_t(files.size()));
     for (const CDataFile& f : files) {

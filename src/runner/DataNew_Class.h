@@ -39,7 +39,7 @@ struct CDataFile {
 
 // Version 800, count, then one compressed block per file holding its record. Reading empties
 // `out` first.
-bool ReadIncludedFilesChunk(CStream& s, std::vector<CDataFile>& out);
-void WriteIncludedFilesChunk(CStream& s, const std::vector<CDataFile>& files);
+bool ReadIncludedFileChunk(CStream& s, std::vector<CDataFile>& out);
+void WriteIncludedFileChunk(CStream& s, const std::vector<CDataFile>& files);
 
 } // namespace quarrow

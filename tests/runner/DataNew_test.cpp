@@ -74,10 +74,10 @@ TEST(IncludedFile, ChunkRoundTrip) {
     std::vector<CDataFile> files = {withData, linked, CDataFile()};
 
     CStream s;
-    WriteIncludedFilesChunk(s, files);
+    WriteIncludedFileChunk(s, files);
     s.Seek(0);
     std::vector<CDataFile> back = {CDataFile()}; // emptied before reading
-    ASSERT_TRUE(ReadIncludedFilesChunk(s, back));
+    ASSERT_TRUE(ReadIncludedFileChunk(s, back));
     EXPECT_EQ(s.Remaining(), 0u);
     EXPECT_EQ(back, files);
 }
@@ -88,7 +88,7 @@ TEST(IncludedFile, WrongVersionsFail) {
     chunk.WriteInteger(0);
     chunk.Seek(0);
     std::vector<CDataFile> out;
-    EXPECT_FALSE(ReadIncludedFilesChunk(chunk, out));
+    EXPECT_FALSE(ReadIncludedFileChunk(chunk, out));
 
     CStream record;
     record.WriteInteger(801);
@@ -97,7 +97,7 @@ TEST(IncludedFile, WrongVersionsFail) {
     bad.WriteInteger(1);
     bad.WriteCompressedStream(record);
     bad.Seek(0);
-    EXPECT_FALSE(ReadIncludedFilesChunk(bad, out));
+    EXPECT_FALSE(ReadIncludedFileChunk(bad, out));
 }
 
 TEST(IncludedFile, CountBeyondTheDataThrows) {
@@ -107,7 +107,7 @@ TEST(IncludedFile, CountBeyondTheDataThrows) {
     s.WriteInteger(0);
     s.Seek(0);
     std::vector<CDataFile> out;
-    EXPECT_THROW(ReadIncludedFilesChunk(s, out), StreamError);
+    EXPECT_THROW(ReadIncludedFileChunk(s, out), StreamError);
 }
 
 } // namespace
