@@ -18,6 +18,7 @@ namespace {
 IInstanceHost* g_host = nullptr;
 int g_depth = 0;
 uintptr_t g_stackBase = 0;
+int64_t g_loopBudget = -1;
 
 // Counts nested executions and refuses one that would go too deep.
 class DepthGuard {
@@ -46,6 +47,9 @@ void SetInstanceHost(IInstanceHost* host) {
 }
 IInstanceHost* InstanceHost() {
     return g_host;
+}
+void SetLoopBudget(int64_t iterations) {
+    g_loopBudget = iterations;
 }
 
 bool Execute(const CCode& code, CInstance* self, CInstance* other, RValue& result) {
@@ -192,6 +196,13 @@ bool CExecutor::Call(const CNode& n, RValue& out) {
     return true;
 }
 
+bool CExecutor::LoopStep(const CNode& n) {
+    if (g_loopBudget < 0) return true;
+    if (g_loopBudget == 0) return Fail(n, "Loop budget exhausted.");
+    --g_loopBudget;
+    return true;
+}
+
 bool CExecutor::Condition(const CNode& stmt, const CNode& expr, const char* typeError,
                           bool& truth) {
     RValue v;
@@ -224,6 +235,7 @@ int CExecutor::Run(const CNode& n) {
     }
     case kNodeWhile:
         for (;;) {
+            if (!LoopStep(n)) return kStatusError;
             bool truth;
             if (!Condition(n, n.children[0], "Boolean expression expected", truth))
                 return kStatusError;
@@ -234,6 +246,7 @@ int CExecutor::Run(const CNode& n) {
         }
     case kNodeDo:
         for (;;) {
+            if (!LoopStep(n)) return kStatusError;
             int st = Run(n.children[0]);
             if (st == kStatusBreak) return kStatusNormal;
             if (st == kStatusError || st == kStatusExit) return st;
@@ -246,6 +259,7 @@ int CExecutor::Run(const CNode& n) {
         int st = Run(n.children[0]);
         if (st != kStatusNormal) return st;
         for (;;) {
+            if (!LoopStep(n)) return kStatusError;
             bool truth;
             if (!Condition(n, n.children[1], "Expression expected", truth)) return kStatusError;
             if (!truth) return kStatusNormal;
@@ -265,6 +279,7 @@ int CExecutor::Run(const CNode& n) {
         }
         int64_t times = RoundToInt64(count.Real());
         for (int64_t i = 0; i < times; ++i) {
+            if (!LoopStep(n)) return kStatusError;
             int st = Run(n.children[1]);
             if (st == kStatusBreak) return kStatusNormal;
             if (st == kStatusError || st == kStatusExit) return st;

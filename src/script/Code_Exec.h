@@ -31,6 +31,11 @@ bool ExecuteInScript(const CCode& code, CInstance* self, CInstance* other, RValu
 constexpr int kMaxExecDepth = 4000;
 constexpr size_t kMaxExecStack = size_t{4} << 20;
 
+// Bounds the loop iterations of all executions from now on (negative: no bound, the
+// default). Past the bound a loop stops with an error; harnesses that run arbitrary code use
+// it so that an endless loop ends.
+void SetLoopBudget(int64_t iterations);
+
 // One execution of one code: the context of the tree walk.
 class CExecutor {
   public:
@@ -61,6 +66,7 @@ class CExecutor {
     int RunBodyFor(const CNode& body, CInstance* inst);
     int RunSwitch(const CNode& n);
     bool Fail(const CNode& n, std::string_view message);
+    bool LoopStep(const CNode& n);
     bool Condition(const CNode& stmt, const CNode& expr, const char* typeError, bool& truth);
 
     const CCode& code_;

@@ -41,4 +41,11 @@ bool CCode::Compile() {
     return true;
 }
 
+std::unique_ptr<CCode> CompileCode(std::string_view text, bool isExpression, std::string* error) {
+    auto code = std::make_unique<CCode>(text, isExpression);
+    if (code->Compile()) return code;
+    if (error) *error = LastCodeError();
+    return nullptr;
+}
+
 } // namespace quarrow

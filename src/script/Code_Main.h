@@ -126,6 +126,11 @@ class CCode {
     RValue constant_;
 };
 
+// Compiles `text` as a program (or an expression); null when it does not compile, with the
+// message (line, position and text, as LastCodeError gives it) in `error` when given.
+std::unique_ptr<CCode> CompileCode(std::string_view text, bool isExpression,
+                                   std::string* error = nullptr);
+
 // Deepest code tree (and parser nesting) accepted; deeper code is a compile error so that
 // walking the tree never overflows the stack.
 constexpr int kMaxCodeDepth = 1000;

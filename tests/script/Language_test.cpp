@@ -525,3 +525,44 @@ TEST_F(Language, ErrorVariables) {
     EXPECT_FALSE(ErrorOccurred());
     EXPECT_EQ(Run("error_occurred = 0.5; return error_occurred"), "1");
 }
+
+TEST_F(Language, LoopBudgetEndsEndlessLoops) {
+    SetLoopBudget(1000);
+    EXPECT_EQ(Outcome("while (true) {}"), "error: 1: Loop budget exhausted.");
+    SetLoopBudget(1000);
+    EXPECT_EQ(Outcome("n = 0; repeat (10) n += 1; return n"), "10");
+    SetLoopBudget(5);
+    EXPECT_EQ(Outcome("n = 0; do n += 1 until false"), "error: 8: Loop budget exhausted.");
+    SetLoopBudget(-1);
+    EXPECT_EQ(Outcome("n = 0; for (i = 0; i < 5000; i += 1) n += 1; return n"), "5000");
+}
+
+TEST_F(Language, CompileAndRunThroughTheLibraryApi) {
+    std::string error;
+    EXPECT_EQ(CompileCode("a = ", false, &error), nullptr);
+    EXPECT_EQ(Flat(error), "Error in code at line 1:|   a = |     ^|at position 4: Unexpected "
+                           "symbol in expression.");
+    auto code = CompileCode("return argument0 * 2", false, &error);
+    ASSERT_NE(code, nullptr);
+    ArgumentSlots()[0] = RValue(21.0);
+    RValue result;
+    ASSERT_TRUE(Execute(*code, self, self, result));
+    EXPECT_EQ(FormatValue(result), "42");
+    // A failed run reports through the error display and the caller goes on.
+    auto bad = CompileCode("return nothing_here", false);
+    ASSERT_NE(bad, nullptr);
+    EXPECT_FALSE(ExecuteAndReport(*bad, self, self, result));
+    EXPECT_FALSE(ErrorRecorded());
+    EXPECT_NE(ErrorLast().find("Unknown variable nothing_here"), std::string::npos);
+    EXPECT_FALSE(ExecuteInScript(*bad, self, self, result));
+    EXPECT_EQ(FormatValue(result), "\"ERROR\"");
+    // A constant expression needs no instance at all.
+    auto constant = CompileCode("c_white - 1", true);
+    ASSERT_NE(constant, nullptr);
+    EXPECT_TRUE(Execute(*constant, nullptr, nullptr, result));
+    EXPECT_EQ(FormatValue(result), "16777214");
+    auto program = CompileCode("return 1", false);
+    EXPECT_FALSE(Execute(*program, nullptr, nullptr, result));
+    EXPECT_NE(LastCodeError().find("Internal Error: Executing code for nil instance."),
+              std::string::npos);
+}

@@ -1,0 +1,53 @@
+// Compiles arbitrary text as a program and runs it against a small world of three instances.
+// Loops are bounded so that an endless loop ends; recursion and nesting bound themselves.
+#include "../tests/script/Script_TestHost.h"
+
+#include "script/Code_Function.h"
+#include "script/Variable_BuiltIn.h"
+
+#include <string_view>
+
+using namespace quarrow;
+
+namespace {
+
+void Identity(CInstance*, CInstance*, int argc, RValue& result, RValue* args) {
+    if (argc > 0) result = args[0];
+}
+
+struct World {
+    World() {
+        RegisterBuiltInVariables();
+        RegisterFunction("f", Identity, -1);
+        ErrorSettings().displayErrors = false;
+        SetInstanceHost(&host);
+        host.Add(0);
+        host.Add(1);
+        host.Add(2);
+        AddScript(std::make_unique<CScript>("scr", "return scr2(argument0 - 1)"));
+        AddScript(std::make_unique<CScript>("scr2", "if (argument0 > 0) return scr(argument0); "
+                                                    "return argument1"));
+        CompileScripts();
+    }
+    TestHost host;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static World world;
+    InitGlobals();
+    InitConstants();
+    ResetErrorState();
+    for (auto& p : world.host.active) p->vars.Clear();
+    SetLoopBudget(20000);
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    for (bool expression : {false, true}) {
+        CCode code(text, expression);
+        if (!code.Compile()) continue;
+        RValue result;
+        CInstance* self = world.host.active[0].get();
+        Execute(code, self, world.host.active[1].get(), result);
+    }
+    return 0;
+}
