@@ -69,6 +69,8 @@ void RecordError(const CCode& code, int pos, std::string_view message) {
     size_t start = size_t(pos > 0 ? pos - 1 : 0);
     if (start > text.size()) start = text.size();
     while (start > 0 && text[start - 1] != '\r' && text[start - 1] != '\n') --start;
+    // The line feed of a CR LF pair belongs to the line end, not to the next line's text.
+    if (start < text.size() && text[start] == '\n' && start > 0 && text[start - 1] == '\r') ++start;
     size_t end = start;
     while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
 
