@@ -56,8 +56,8 @@ int ScriptIndex(std::string_view name) {
     return -1;
 }
 
-bool CallScript(int index, CInstance* self, CInstance* other, RValue* args, int argc,
-                RValue& result) {
+bool CallScript(int index, CInstance* self, CInstance* other, RValue (&args)[kMaxArguments],
+                int argc, RValue& result) {
     if (index < 0 || size_t(index) >= g_scripts.size() || !g_scripts[size_t(index)]) return false;
     std::shared_ptr<CScript> script = g_scripts[size_t(index)];
     // The script runs on its own argument array (args, whose slots from argc on are 0), so

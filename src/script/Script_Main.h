@@ -1,6 +1,7 @@
 // The game's scripts and how they are called.
 #pragma once
 
+#include "script/Code_Function.h"
 #include "script/Code_Main.h"
 
 #include <memory>
@@ -40,8 +41,8 @@ int ScriptIndex(std::string_view name);
 // slots; the caller's slots are back when it returns. False when the script does not exist or
 // stopped with an error; the recorded error then carries the "In script" prefix and result is the
 // string "ERROR".
-bool CallScript(int index, CInstance* self, CInstance* other, RValue* args, int argc,
-                RValue& result);
+bool CallScript(int index, CInstance* self, CInstance* other, RValue (&args)[kMaxArguments],
+                int argc, RValue& result);
 
 // Compiles every existing script in index order; the first failure is reported as a fatal
 // error and answers false.
