@@ -66,14 +66,13 @@ NameTable KeyNames() {
         std::vector<std::string> names;
         for (int i = 1; i <= 12; ++i) names.push_back("vk_f" + std::to_string(i));
         for (int i = 0; i <= 9; ++i) names.push_back("vk_numpad" + std::to_string(i));
+        // Letters only: a digit reads as a key code.
         for (char c = 'A'; c <= 'Z'; ++c) names.push_back(std::string(1, c));
-        for (char c = '0'; c <= '9'; ++c) names.push_back(std::string(1, c));
         return names;
     }();
     for (int i = 0; i < 12; ++i) t.emplace_back(generated[size_t(i)], 112 + i);
     for (int i = 0; i < 10; ++i) t.emplace_back(generated[size_t(12 + i)], 96 + i);
     for (int i = 0; i < 26; ++i) t.emplace_back(generated[size_t(22 + i)], 'A' + i);
-    for (int i = 0; i < 10; ++i) t.emplace_back(generated[size_t(48 + i)], '0' + i);
     return t;
 }
 
