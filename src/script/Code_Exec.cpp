@@ -121,6 +121,14 @@ bool CExecutor::Eval(const CNode& n, RValue& out) {
                 }
             }
         }
+        if (n.id < kBuiltInVariableLimit && (n.instance == kInstUnset || n.instance == kInstSelf)) {
+            const RBuiltInVariable* v = BuiltInVariable(n.id);
+            if (v && v->getter) {
+                out.SetReal(0);
+                v->getter(self_, 0, out);
+                return true;
+            }
+        }
         return ReadVariable(n, out);
     case kNodeVariable:
         return ReadVariable(n, out);

@@ -20,9 +20,13 @@ std::vector<std::string> g_names;
 std::map<std::string, int32_t, std::less<>> g_nameIndex;
 
 CVariableList g_globals;
-std::vector<uint8_t> g_marks(kInitialMarks, 0);
 
 } // namespace
+
+namespace detail {
+std::vector<uint8_t> g_globalVarMarks(kInitialMarks, 0);
+}
+using detail::g_globalVarMarks;
 
 int RegisterVariable(std::string_view name, BuiltInGetter getter, BuiltInSetter setter,
                      bool writable) {
@@ -102,7 +106,7 @@ std::string NameOfId(int32_t id) {
 
 void InitGlobals() {
     g_globals.Clear();
-    g_marks.assign(kInitialMarks, 0);
+    g_globalVarMarks.assign(kInitialMarks, 0);
 }
 
 CVariableList& GlobalVariables() {
@@ -112,15 +116,9 @@ CVariableList& GlobalVariables() {
 void DeclareGlobalVar(int32_t id) {
     if (id < kFirstUserVariable) return;
     size_t i = size_t(id - kFirstUserVariable);
-    if (i >= g_marks.size()) g_marks.resize(i + 1000, 0);
-    g_marks[i] = 1;
+    if (i >= g_globalVarMarks.size()) g_globalVarMarks.resize(i + 1000, 0);
+    g_globalVarMarks[i] = 1;
     g_globals.Declare(id);
-}
-
-bool IsGlobalVar(int32_t id) {
-    if (id < kFirstUserVariable) return false;
-    size_t i = size_t(id - kFirstUserVariable);
-    return i < g_marks.size() && g_marks[i] == 1;
 }
 
 bool GetGlobal(int32_t id, int32_t index, RValue& out) {
@@ -134,8 +132,8 @@ void SetGlobal(int32_t id, int32_t index, const RValue& value) {
 void WriteGlobals(CStream& s) {
     s.WriteInteger(kGlobalsVersion);
     g_globals.WriteToStream(s);
-    s.WriteInteger(int32_t(g_marks.size()));
-    for (uint8_t m : g_marks) s.WriteBoolean(m != 0);
+    s.WriteInteger(int32_t(g_globalVarMarks.size()));
+    for (uint8_t m : g_globalVarMarks) s.WriteBoolean(m != 0);
 }
 
 bool ReadGlobals(CStream& s) {
@@ -147,7 +145,7 @@ bool ReadGlobals(CStream& s) {
     std::vector<uint8_t> marks(n > 0 ? size_t(n) : 0);
     for (auto& m : marks) m = s.ReadBoolean() ? 1 : 0;
     g_globals = std::move(list);
-    g_marks = std::move(marks);
+    g_globalVarMarks = std::move(marks);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarrow {
 
@@ -57,7 +58,15 @@ std::string NameOfId(int32_t id);
 void InitGlobals();
 CVariableList& GlobalVariables();
 void DeclareGlobalVar(int32_t id);
-bool IsGlobalVar(int32_t id);
+namespace detail {
+extern std::vector<uint8_t> g_globalVarMarks;
+}
+// Asked on every read and write of a plain variable, so kept inline.
+inline bool IsGlobalVar(int32_t id) {
+    if (id < kFirstUserVariable) return false;
+    size_t i = size_t(id - kFirstUserVariable);
+    return i < detail::g_globalVarMarks.size() && detail::g_globalVarMarks[i] == 1;
+}
 bool GetGlobal(int32_t id, int32_t index, RValue& out);
 void SetGlobal(int32_t id, int32_t index, const RValue& value);
 void WriteGlobals(CStream& s);
