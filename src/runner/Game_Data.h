@@ -7,6 +7,7 @@
 #include "runner/Extension_Class.h"
 #include "runner/Font_Class.h"
 #include "runner/Help_Main.h"
+#include "runner/Library_Chunks.h"
 #include "runner/Object_Class.h"
 #include "runner/Option_Main.h"
 #include "runner/Path_Class.h"

@@ -54,6 +54,8 @@ struct CSettings {
     bool Read(CStream& s);
     // The bar images are stored only when ShowProgressBar is set.
     void Write(CStream& s) const;
+
+    bool operator==(const CSettings&) const = default;
 };
 
 } // namespace quarrow

@@ -124,10 +124,13 @@ void CStream::WriteCompressedStream(const CStream& s) {
 }
 
 bool CStream::LoadFromFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
     if (!f) return false;
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad()) return false;
+    std::streamoff size = f.tellg();
+    if (size < 0) return false;
+    std::vector<uint8_t> data(static_cast<size_t>(size));
+    f.seekg(0);
+    if (size > 0 && !f.read(reinterpret_cast<char*>(data.data()), size)) return false;
     bytes_ = std::move(data);
     pos_ = 0;
     return true;

@@ -1,0 +1,134 @@
+// The program entry: command line, temporary folder, loading, and what the run does.
+#include "platform/Platform_File.h"
+#include "platform/Platform_Message.h"
+#include "runner/Game_Writer.h"
+#include "runner/Project_Build.h"
+#include "runner/Runner_CommandLine.h"
+#include "runner/Runner_Info.h"
+#include "runner/Runner_Load.h"
+#include "runner/Support_File.h"
+#include "runner/Text_Encoding.h"
+
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace quarrow;
+
+namespace {
+
+struct RunnerState {
+    bool headless = false;
+    std::string title = "quarrow";
+};
+RunnerState g_runner;
+
+// Every message that would be shown in a box: standard error (then an empty line), and in
+// windowed mode a message box as well.
+void Runner_ShowMessage(const std::string& text) {
+    std::string utf8 = Windows1252ToUtf8(NormalizeLineEnds(text));
+    std::cerr << utf8 << "\n\n" << std::flush;
+    if (!g_runner.headless) platform::ShowMessageBox(g_runner.title, utf8);
+}
+
+int UsageError(const std::string& error) {
+    std::cerr << "quarrow: " << error << "\nTry 'quarrow --help' for more information.\n";
+    return 2;
+}
+
+std::string StemOf(const std::string& path) { return fs::path(path).stem().string(); }
+
+// Reads the game from a file, or builds it in memory when GAME is a project folder.
+bool ReadGameBytes(const std::string& game, CStream& file) {
+    std::error_code ec;
+    if (fs::is_directory(game, ec)) {
+        CGameData built;
+        std::string error;
+        if (!BuildProject(game, built, error)) {
+            Runner_ShowMessage(error);
+            return false;
+        }
+        file = WriteGameData(built);
+        return true;
+    }
+    if (!file.LoadFromFile(game)) {
+        Runner_ShowMessage(kMsgCannotRead);
+        return false;
+    }
+    return true;
+}
+
+int RunGame(const CommandLine& cl) {
+    std::string game = cl.game.empty() ? platform::SelfExecutablePath() : cl.game;
+    std::error_code ec;
+    fs::path absolute = fs::absolute(game, ec);
+    if (!ec) game = absolute.lexically_normal().string();
+    if (!game.empty() && game.back() == '/') game.pop_back();
+    g_runner.title = StemOf(game);
+
+    std::string folder = fs::path(game).parent_path().string();
+    TempDir_Create(folder, Runner_ShowMessage);
+    // A double-clicked game runs in its own folder.
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+        // Nothing depends on it yet beyond relative names, which then resolve where we are.
+    }
+
+    CStream file;
+    if (!ReadGameBytes(game, file)) return 1;
+    CGameData data;
+    LoadHooks hooks;
+    hooks.showMessage = Runner_ShowMessage;
+    hooks.tempDir = TempDir_Path();
+    std::string message;
+    if (!Runner_LoadGameData(file, data, hooks, message)) {
+        Runner_ShowMessage(message);
+        return 1;
+    }
+    if (cl.info) {
+        Runner_PrintInfo(data, game, std::cout);
+        return 0;
+    }
+    Runner_ShowMessage("Running a game is not implemented yet: the game loop comes next.");
+    return 3;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CommandLine cl;
+
+    // A runner that carries a game gives every argument to its game.
+    std::string self = platform::SelfExecutablePath();
+    CStream own;
+    bool bundled = !self.empty() && own.LoadFromFile(self) && Runner_LocateGameData(own) >= 0;
+    if (bundled) {
+        cl.game = self;
+        cl.gameArgs = args;
+    } else {
+        std::string error;
+        if (!ParseCommandLine(args, cl, error)) return UsageError(error);
+    }
+    if (cl.help) {
+        std::cout << kUsageText;
+        return 0;
+    }
+    if (cl.version) {
+        std::cout << "quarrow " QUARROW_VERSION "\n";
+        return 0;
+    }
+    g_runner.headless = cl.headless;
+    if (cl.listFunctions) {
+        std::cerr << "quarrow: --list-functions is not implemented yet\n";
+        return 1;
+    }
+    if (cl.runScript) {
+        std::cerr << "quarrow: --run-script is not implemented yet\n";
+        return 1;
+    }
+    int status = RunGame(cl);
+    TempDir_Remove();
+    return status;
+}

@@ -1,0 +1,17 @@
+// `quarrow --info`: what a game holds, one line per setting and per resource slot.
+#pragma once
+
+#include "runner/Game_Data.h"
+
+#include <ostream>
+#include <string>
+
+namespace quarrow {
+
+void Runner_PrintInfo(const CGameData& game, const std::string& path, std::ostream& out);
+
+// A game text (Windows-1252) as a double-quoted UTF-8 string with \ " and control characters
+// escaped, so a listing line always stays one line.
+std::string QuoteGameText(const std::string& text);
+
+} // namespace quarrow
