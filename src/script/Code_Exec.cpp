@@ -112,7 +112,7 @@ bool CExecutor::Eval(const CNode& n, RValue& out) {
     case kNodeFixedVariable:
         // The common case, a plain variable of self, a local or a global, read directly.
         if (n.id >= kFirstUserVariable) {
-            if (CVariableList* list = FixedList(n, false)) {
+            if (CVariableList* list = ListFor(n.instance, n.id, false)) {
                 int slot = list->Find(n.id, n.slotHint);
                 if (slot >= 0) {
                     n.slotHint = slot;

@@ -53,10 +53,9 @@ class CExecutor {
     bool LookupIn(const CNode& n, CInstance* inst, int32_t index, RValue& out);
     bool WriteResolved(const CNode& n, int32_t inst, int32_t index, const RValue& value);
     bool WriteTo(const CNode& n, CInstance* inst, int32_t index, const RValue& value);
-    RValue* StoredValue(const CNode& n, int32_t inst, int32_t index);
-    CVariableList* ListFor(int32_t inst, int32_t id);
-    // The one list a fixed-instance node of a user variable names, or null.
-    CVariableList* FixedList(const CNode& n, bool forWrite);
+    // The one list a user variable of this instance value lives in, or null (built-in
+    // variables, objects, all, noone, missing instances; locals before the first write).
+    CVariableList* ListFor(int32_t inst, int32_t id, bool forWrite);
     CVariableList& VariablesOf(CInstance* inst);
     int RunAssign(const CNode& n);
 

@@ -80,6 +80,16 @@ bool CExecutor::ResolveTarget(const CNode& n, int32_t& inst, int32_t& index) {
 bool CExecutor::ReadVariable(const CNode& n, RValue& out) {
     int32_t inst, index;
     if (!ResolveTarget(n, inst, index)) return false;
+    if (const CVariableList* list = ListFor(inst, n.id, false)) {
+        int slot = list->Find(n.id, n.slotHint);
+        if (slot >= 0) {
+            n.slotHint = slot;
+            if (const RValue* e = CVariableList::Element(list->At(slot), index)) {
+                out = *e;
+                return true;
+            }
+        }
+    }
     return ReadResolved(n, inst, index, out);
 }
 
@@ -197,10 +207,11 @@ bool CExecutor::WriteResolved(const CNode& n, int32_t inst, int32_t index, const
     }
 }
 
-CVariableList* CExecutor::ListFor(int32_t inst, int32_t id) {
+CVariableList* CExecutor::ListFor(int32_t inst, int32_t id, bool forWrite) {
     if (id < kBuiltInVariableLimit) return nullptr;
     switch (inst) {
     case kInstLocal:
+        if (forWrite) hasLocals_ = true;
         return hasLocals_ ? &locals_ : nullptr;
     case kInstUnset:
         return IsGlobalVar(id) ? &GlobalVariables() : selfVars_;
@@ -219,55 +230,32 @@ CVariableList* CExecutor::ListFor(int32_t inst, int32_t id) {
     }
 }
 
-CVariableList* CExecutor::FixedList(const CNode& n, bool forWrite) {
-    switch (n.instance) {
-    case kInstUnset:
-        return IsGlobalVar(n.id) ? &GlobalVariables() : selfVars_;
-    case kInstSelf:
-        return selfVars_;
-    case kInstGlobal:
-        return &GlobalVariables();
-    case kInstLocal:
-        if (forWrite) hasLocals_ = true;
-        return hasLocals_ ? &locals_ : nullptr;
-    default:
-        return nullptr;
-    }
-}
-
-RValue* CExecutor::StoredValue(const CNode& n, int32_t inst, int32_t index) {
-    CVariableList* list = ListFor(inst, n.id);
-    if (!list) return nullptr;
-    int slot = list->Find(n.id, n.slotHint);
-    if (slot < 0) return nullptr;
-    n.slotHint = slot;
-    return const_cast<RValue*>(CVariableList::Element(list->At(slot), index));
-}
-
 int CExecutor::RunAssign(const CNode& n) {
     const CNode& target = n.children[0];
     int32_t inst, index;
     if (!ResolveTarget(target, inst, index)) return kStatusError;
     RValue value;
     if (!Eval(n.children[1], value)) return kStatusError;
-    if (target.kind == kNodeFixedVariable && target.id >= kFirstUserVariable) {
-        // A plain variable of self, a local or a global: one list, no instance lookup.
-        if (CVariableList* list = FixedList(target, n.id == kOpAssign)) {
-            if (n.id == kOpAssign) {
-                int slot = list->FindOrAdd(target.id, target.slotHint);
-                target.slotHint = slot;
-                list->At(slot).value = std::move(value);
-                return kStatusNormal;
-            }
-            int slot = list->Find(target.id, target.slotHint);
-            if (slot >= 0) {
-                target.slotHint = slot;
-                RValue& stored = list->At(slot).value;
-                if (n.id == kOpAddAssign && stored.IsReal() && value.IsReal()) {
-                    stored.SetReal(stored.Real() + value.Real());
+    // A variable that lives in one list (self, other, a local, a global, an instance id) is
+    // written where it is; a compound assignment changes the stored value in place, which
+    // also lets a string grow without being copied each time.
+    if (CVariableList* list = ListFor(inst, target.id, n.id == kOpAssign)) {
+        if (n.id == kOpAssign) {
+            int slot = list->FindOrAdd(target.id, target.slotHint);
+            target.slotHint = slot;
+            CVariableList::ElementForWrite(list->At(slot), index) = std::move(value);
+            return kStatusNormal;
+        }
+        int slot = list->Find(target.id, target.slotHint);
+        if (slot >= 0) {
+            target.slotHint = slot;
+            RValue* stored = CVariableList::Element(list->At(slot), index);
+            if (stored) {
+                if (n.id == kOpAddAssign && stored->IsReal() && value.IsReal()) {
+                    stored->SetReal(stored->Real() + value.Real());
                     return kStatusNormal;
                 }
-                if (const char* err = BinaryOp(AssignOperator(n.id), stored, value)) {
+                if (const char* err = BinaryOp(AssignOperator(n.id), *stored, value)) {
                     Fail(n, err);
                     return kStatusError;
                 }
@@ -276,16 +264,6 @@ int CExecutor::RunAssign(const CNode& n) {
         }
     }
     if (n.id != kOpAssign) {
-        const int32_t op = AssignOperator(n.id);
-        // A single stored value is changed in place, which lets a string grow without
-        // being copied each time.
-        if (RValue* stored = StoredValue(target, inst, index)) {
-            if (const char* err = BinaryOp(op, *stored, value)) {
-                Fail(n, err);
-                return kStatusError;
-            }
-            return kStatusNormal;
-        }
         RValue current;
         if (!Lookup(target, inst, index, current)) {
             if (!TreatUninitializedAsZero()) {
@@ -294,7 +272,7 @@ int CExecutor::RunAssign(const CNode& n) {
             }
             current.SetReal(0);
         }
-        if (const char* err = BinaryOp(op, current, value)) {
+        if (const char* err = BinaryOp(AssignOperator(n.id), current, value)) {
             Fail(n, err);
             return kStatusError;
         }

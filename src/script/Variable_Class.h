@@ -143,6 +143,9 @@ class CVariableList {
 
     // Element `index` of the variable in `slot`: null when it is not stored.
     static const RValue* Element(const RVariable& v, int32_t index);
+    static RValue* Element(RVariable& v, int32_t index) {
+        return const_cast<RValue*>(Element(static_cast<const RVariable&>(v), index));
+    }
     static RValue& ElementForWrite(RVariable& v, int32_t index);
 
     void WriteToStream(CStream& s) const;

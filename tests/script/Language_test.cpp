@@ -566,3 +566,21 @@ TEST_F(Language, CompileAndRunThroughTheLibraryApi) {
     EXPECT_NE(LastCodeError().find("Internal Error: Executing code for nil instance."),
               std::string::npos);
 }
+
+TEST_F(Language, CompoundAssignmentThroughEveryKindOfPrefix) {
+    CInstance* a = host.Add(1);
+    Results({
+        {"(100002).v = 1; (100002).v += 2; (100002).v *= 3; return (100002).v", "9"},
+        {"(100002).s[2] = \"a\"; (100002).s[2] += \"b\"; return (100002).s[2]", "\"ab\""},
+        {"other.v = 4; other.v -= 1; return self.v", "3"},
+        {"global.v[1, 2] = 5; global.v[1, 2] /= 2; return global.v[1, 2]", "2.5"},
+        {"var l; l[3] = 6; l[3] |= 1; return l[3]", "7"},
+        {"(100002).v = 1; with (100002) { v += 1; other.w = v } return w", "2"},
+        {"(100099).v += 1; return 0", "error: Error in code at line 1:|   (100099).v += 1; "
+                                      "return 0|           ^|at position 10: Unknown variable v"},
+    });
+    EXPECT_EQ(Run("(100002).v = 8"), "0");
+    RValue v;
+    ASSERT_TRUE(a->vars.GetValue(IdOfName("v"), 0, v));
+    EXPECT_EQ(FormatValue(v), "8");
+}
