@@ -1,5 +1,8 @@
 #include "script/Constant_Main.h"
 
+#include "script/Code_Exec.h"
+#include "script/Code_Main.h"
+
 #include <map>
 #include <vector>
 
@@ -31,6 +34,31 @@ bool FindConstant(std::string_view name, RValue& out) {
     auto it = g_latest.find(name);
     if (it == g_latest.end()) return false;
     out = g_constants[it->second].value;
+    return true;
+}
+
+bool DefineConstant(std::string_view name, std::string_view valueText, CInstance* temporary,
+                    std::string& message) {
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!name.empty() && blank(name.front())) name.remove_prefix(1);
+    while (!name.empty() && blank(name.back())) name.remove_suffix(1);
+    auto letter = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    };
+    bool valid = !name.empty() && letter(name.front());
+    for (char c : name) valid = valid && (letter(c) || (c >= '0' && c <= '9'));
+    if (!valid) {
+        message = "Constant name " + std::string(name) + "  is not valid.";
+        return false;
+    }
+    CCode code(valueText, true);
+    if (!code.Compile()) {
+        message = "Value for constant " + std::string(name) + "  is not valid.";
+        return false;
+    }
+    RValue value;
+    ExecuteInScript(code, temporary, temporary, value);
+    AddConstant(name, value);
     return true;
 }
 

@@ -8,11 +8,21 @@
 
 namespace quarrow {
 
+class CInstance;
+
 void AddConstant(std::string_view name, const RValue& value);
 // Searches from the most recent definition back, so a later one hides an earlier one.
 bool FindConstant(std::string_view name, RValue& out);
 int ConstantCount();
 // Empties the table and enters the built-in constants in their order.
 void InitConstants();
+
+// Defines a game or extension constant: the name is trimmed of blanks and must be an
+// identifier; the value text is compiled as an expression and run for `temporary` (an
+// instance with all fields zero, as self and other; null is enough for constant values).
+// A value whose run fails becomes the string "ERROR". False, with the message to show in
+// `message`, when the name is not valid or the value does not compile.
+bool DefineConstant(std::string_view name, std::string_view valueText, CInstance* temporary,
+                    std::string& message);
 
 } // namespace quarrow

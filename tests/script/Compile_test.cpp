@@ -281,3 +281,32 @@ TEST_F(Compile, DeepNestingIsRefusedNotOverflowed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Compile, GameConstantsUseEarlierOnes) {
+    std::string message;
+    ASSERT_TRUE(DefineConstant("  A_const ", "3", nullptr, message));
+    ASSERT_TRUE(DefineConstant("B_const", "A_const + 1", nullptr, message));
+    RValue v;
+    ASSERT_TRUE(FindConstant("A_const", v));
+    EXPECT_EQ(v.Real(), 3);
+    ASSERT_TRUE(FindConstant("B_const", v));
+    EXPECT_EQ(v.Real(), 4);
+    // A name used before its definition is a variable, which needs an instance to read.
+    ASSERT_TRUE(DefineConstant("C_const", "D_const + 1", nullptr, message));
+    ASSERT_TRUE(FindConstant("C_const", v));
+    EXPECT_EQ(v.Str(), "ERROR");
+    EXPECT_FALSE(DefineConstant("9lives", "1", nullptr, message));
+    EXPECT_EQ(message, "Constant name 9lives  is not valid.");
+    EXPECT_FALSE(DefineConstant("a b", "1", nullptr, message));
+    EXPECT_EQ(message, "Constant name a b  is not valid.");
+    EXPECT_FALSE(DefineConstant("E_const", "1 +", nullptr, message));
+    EXPECT_EQ(message, "Value for constant E_const  is not valid.");
+    ASSERT_TRUE(DefineConstant("c_red", "1", nullptr, message));
+    CCode code("c_red", true);
+    ASSERT_TRUE(code.Compile());
+    EXPECT_EQ(FormatValue(code.Constant()), "1");
+}
+
+} // namespace
