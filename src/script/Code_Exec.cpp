@@ -140,12 +140,20 @@ bool CExecutor::Eval(const CNode& n, RValue& out) {
         return true;
     }
     case kNodeBinary: {
-        if (!Eval(n.children[0], out)) return false;
-        RValue right;
-        if (!Eval(n.children[1], right)) return false;
-        if (out.IsReal() && right.IsReal()) {
+        // The left operand is evaluated into out unless it is a constant; the right one is
+        // read where it lives when it can be (nothing runs between that read and its use).
+        const CNode& lc = n.children[0];
+        const RValue* left = &lc.value;
+        if (lc.kind != kNodeConstant) {
+            if (!Eval(lc, out)) return false;
+            left = &out;
+        }
+        RValue temp;
+        const RValue* right = EvalRef(n.children[1], temp);
+        if (!right) return false;
+        if (left->IsReal() && right->IsReal()) {
             // Arithmetic and comparisons of two reals, inline; the rest in BinaryOp.
-            const double l = out.Real(), r = right.Real();
+            const double l = left->Real(), r = right->Real();
             switch (n.id) {
             case kOpPlus:
                 out.SetReal(l + r);
@@ -172,7 +180,8 @@ bool CExecutor::Eval(const CNode& n, RValue& out) {
                 break;
             }
         }
-        if (const char* err = BinaryOp(n.id, out, right)) return Fail(n, err);
+        if (left != &out) out = *left;
+        if (const char* err = BinaryOp(n.id, out, *right)) return Fail(n, err);
         return true;
     }
     default:
@@ -211,12 +220,27 @@ bool CExecutor::LoopStep(const CNode& n) {
     return true;
 }
 
+const RValue* CExecutor::EvalRef(const CNode& n, RValue& temp) {
+    if (n.kind == kNodeConstant) return &n.value;
+    if (n.kind == kNodeFixedVariable && n.id >= kFirstUserVariable) {
+        if (CVariableList* list = ListFor(n.instance, n.id, false)) {
+            int slot = list->Find(n.id, n.slotHint);
+            if (slot >= 0) {
+                n.slotHint = slot;
+                return &list->At(slot).value;
+            }
+        }
+    }
+    return Eval(n, temp) ? &temp : nullptr;
+}
+
 bool CExecutor::Condition(const CNode& stmt, const CNode& expr, const char* typeError,
                           bool& truth) {
-    RValue v;
-    if (!Eval(expr, v)) return false;
-    if (v.IsString()) return Fail(stmt, typeError);
-    truth = RealIsTrue(v.Real());
+    RValue temp;
+    const RValue* v = EvalRef(expr, temp);
+    if (!v) return false;
+    if (v->IsString()) return Fail(stmt, typeError);
+    truth = RealIsTrue(v->Real());
     return true;
 }
 

@@ -42,6 +42,9 @@ class CExecutor {
     CExecutor(const CCode& code, CInstance* self, CInstance* other, RValue* result);
 
     bool Eval(const CNode& n, RValue& out);
+    // The value of n where it already lives (a constant, a stored variable), or evaluated
+    // into temp; null after an error. Valid until the next evaluation.
+    const RValue* EvalRef(const CNode& n, RValue& temp);
     int Run(const CNode& n);
 
   private:
