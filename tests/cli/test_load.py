@@ -3,6 +3,7 @@
 QUARROW must name the runner executable.
 """
 
+import concurrent.futures
 import os
 import re
 import subprocess
@@ -152,18 +153,34 @@ class LoadTest(unittest.TestCase):
         return subprocess.run([QUARROW, "--headless", "--info", path], capture_output=True,
                               env=env, cwd=self.dir.name, timeout=120)
 
+    def run_table(self, cases):
+        """Runs {label: file bytes} two at a time; returns {label: result}."""
+        with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+            futures = {label: pool.submit(self.run_info, data, "case%d.exe" % i)
+                       for i, (label, data) in enumerate(cases.items())}
+            return {label: f.result() for label, f in futures.items()}
+
+    def assert_fail_table(self, cases, *messages):
+        for label, r in self.run_table(cases).items():
+            with self.subTest(label):
+                self.assert_failed(r, *messages)
+
+    def assert_failed(self, r, *messages):
+        self.assertEqual(r.stderr.decode(), "".join(m + "\n\n" for m in messages))
+        self.assertEqual(r.returncode, 1)
+
     def assert_loads(self, data):
         r = self.run_info(data)
         self.assertEqual(r.returncode, 0, r.stderr.decode(errors="replace"))
         return r.stdout.decode()
 
     def assert_fails(self, data, *messages):
-        r = self.run_info(data)
-        self.assertEqual(r.stderr.decode(), "".join(m + "\n\n" for m in messages))
-        self.assertEqual(r.returncode, 1)
+        self.assert_failed(self.run_info(data), *messages)
 
     def lines_of(self, listing, kind):
-        return [l for l in listing.splitlines() if l.split(" ", 1)[0] == kind]
+        # "extension 0 file 1 ..." lines describe a package's files, not a slot
+        return [l for l in listing.splitlines()
+                if re.match(r"%s \d+ (\"|<empty>)" % kind, l)]
 
     def assert_slots(self, listing, kind, names):
         """names: one entry per slot, None for a hole."""
@@ -189,6 +206,12 @@ class RichGame(LoadTest):
         for attr, kind in KINDS:
             with self.subTest(kind=kind):
                 self.assert_slots(listing, kind, self.expected_names(getattr(game, attr)))
+        # triggers keep their names inside the record
+        slots = [gf.as_slot(t) for t in game.triggers]
+        triggers = [s.record.name if gf.stored_truth(s.exists) else None for s in slots]
+        self.assert_slots(listing, "trigger", triggers)
+        self.assert_slots(listing, "constant", [name for name, _ in game.constants])
+        self.assert_slots(listing, "extension", [p.name for p in game.extensions])
 
     def check_settings(self, values, listing):
         for name, encoding, _ in gf.SETTING_FIELDS:
@@ -273,9 +296,7 @@ class Locating(LoadTest):
             "partial integer at the first probe":
                 bytes(gf.FIRST_PROBE) + gf.integer(gf.SIGNATURE)[:2],
         }
-        for label, exe in cases.items():
-            with self.subTest(label):
-                self.assert_fails(exe, NOT_VALID)
+        self.assert_fail_table(cases, NOT_VALID)
 
     def test_signature_only_off_the_probe_grid(self):
         data = gf.game_data(gf.Game(rooms=[("r", gf.Room())]))
@@ -303,21 +324,18 @@ class Failures(LoadTest):
         self.assert_loads(gf.executable(self.small_game()))
 
     def test_wrong_header_version(self):
-        for version in (799, 801, 0):
-            with self.subTest(version=version):
-                self.assert_fails(gf.executable(self.small_game(version=version)), WRONG_VERSION)
+        self.assert_fail_table({v: gf.executable(self.small_game(version=v))
+                                for v in (799, 801, 0)}, WRONG_VERSION)
 
     def test_wrong_settings_version(self):
         self.assert_fails(gf.executable(self.small_game(settings_version=810)), RESOURCE_DATA)
 
     def test_wrong_chunk_versions(self):
-        for chunk, version in [("triggers", 700), ("constants", 801), ("sounds", 700),
-                               ("sprites", 801), ("backgrounds", 710), ("rooms", 541),
-                               ("objects", 430), ("included", 700), ("info", 801),
-                               ("library", 800), ("order", 800)]:
-            with self.subTest(chunk=chunk):
-                game = self.small_game(chunk_versions={chunk: version})
-                self.assert_fails(gf.executable(game), RESOURCE_DATA)
+        versions = [("triggers", 700), ("constants", 801), ("sounds", 700), ("sprites", 801),
+                    ("backgrounds", 710), ("rooms", 541), ("objects", 430), ("included", 700),
+                    ("info", 801), ("library", 800), ("order", 800)]
+        self.assert_fail_table({chunk: gf.executable(self.small_game(chunk_versions={chunk: v}))
+                                for chunk, v in versions}, RESOURCE_DATA)
 
     def test_wrong_record_versions(self):
         def sprite(v):
@@ -335,9 +353,8 @@ class Failures(LoadTest):
             "trigger": dict(triggers=[gf.Trigger(version=700)]),
             "room order without rooms": dict(room_order=[]),
         }
-        for label, changes in cases.items():
-            with self.subTest(label):
-                self.assert_fails(gf.executable(self.small_game(**changes)), RESOURCE_DATA)
+        self.assert_fail_table({label: gf.executable(self.small_game(**changes))
+                                for label, changes in cases.items()}, RESOURCE_DATA)
 
     def test_wrong_extension_versions(self):
         cases = {
@@ -349,10 +366,9 @@ class Failures(LoadTest):
             "constant": gf.ExtensionPackage(files=[gf.ExtensionFile(
                 constants=[gf.ExtensionConstant(version=701)])]),
         }
-        for label, package in cases.items():
-            with self.subTest(label):
-                game = self.small_game(extensions=[gf.ExtensionPackage(), package])
-                self.assert_fails(gf.executable(game), EXTENSION_FAILED, RESOURCE_DATA)
+        self.assert_fail_table(
+            {label: gf.executable(self.small_game(extensions=[gf.ExtensionPackage(), package]))
+             for label, package in cases.items()}, EXTENSION_FAILED, RESOURCE_DATA)
 
     def test_truncated_or_damaged_data(self):
         game = self.small_game()
@@ -377,9 +393,7 @@ class Failures(LoadTest):
                     gf.integer(1) + gf.string("s") + gf.integer(800) + gf.integer(0)
                     + gf.integer(0) + gf.integer(0x7FFFFFFF))[4:])])),
         }
-        for label, exe in cases.items():
-            with self.subTest(label):
-                self.assert_fails(exe, CORRUPTED)
+        self.assert_fail_table(cases, CORRUPTED)
 
 
 if __name__ == "__main__":
