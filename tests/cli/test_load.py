@@ -323,6 +323,13 @@ class Failures(LoadTest):
     def test_the_unchanged_small_game_loads(self):
         self.assert_loads(gf.executable(self.small_game()))
 
+    def test_missing_file(self):
+        env = dict(os.environ, TMPDIR=self.dir.name)
+        r = subprocess.run([QUARROW, "--headless", "--info",
+                            os.path.join(self.dir.name, "no_such_game.exe")],
+                           capture_output=True, env=env, cwd=self.dir.name, timeout=120)
+        self.assert_failed(r, "Error: Cannot read the game file.")
+
     def test_wrong_header_version(self):
         self.assert_fail_table({v: gf.executable(self.small_game(version=v))
                                 for v in (799, 801, 0)}, WRONG_VERSION)
@@ -351,6 +358,7 @@ class Failures(LoadTest):
             "object": dict(objects=[("o", gf.Object(version=800))]),
             "room": dict(rooms=[("r", gf.Room(version=540))]),
             "trigger": dict(triggers=[gf.Trigger(version=700)]),
+            "included file": dict(included=[gf.IncludedFile(version=810)]),
             "room order without rooms": dict(room_order=[]),
         }
         self.assert_fail_table({label: gf.executable(self.small_game(**changes))
