@@ -673,7 +673,7 @@ class ExtensionPackage:
     seed: int = 0
     # Bytes after the seed. Files of kind 3 store no data, so a package whose files
     # are all of kind 3 needs nothing here; anything else would need the substitution,
-    # whose constants are not part of the format's text.
+    # whose constants each runner chooses for itself.
     after_seed: bytes = b""
     version: int = 700
 
