@@ -38,7 +38,9 @@ int UsageError(const std::string& error) {
     return 2;
 }
 
-std::string StemOf(const std::string& path) { return fs::path(path).stem().string(); }
+std::string StemOf(const std::string& path) {
+    return fs::path(path).stem().string();
+}
 
 // Reads the game from a file, or builds it in memory when GAME is a project folder.
 bool ReadGameBytes(const std::string& game, CStream& file) {

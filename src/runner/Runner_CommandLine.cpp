@@ -59,11 +59,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             break;
         }
         if (a.size() < 2 || a[0] != '-' || a[1] != '-') break;
-        if (a == "--headless") out.headless = true;
-        else if (a == "--info") out.info = true;
-        else if (a == "--list-functions") out.listFunctions = true;
-        else if (a == "--help") out.help = true;
-        else if (a == "--version") out.version = true;
+        if (a == "--headless")
+            out.headless = true;
+        else if (a == "--info")
+            out.info = true;
+        else if (a == "--list-functions")
+            out.listFunctions = true;
+        else if (a == "--help")
+            out.help = true;
+        else if (a == "--version")
+            out.version = true;
         else if (a == "--steps") {
             if (!number(a, out.steps)) return false;
         } else if (a == "--seed") {

@@ -148,9 +148,9 @@ void Runner_PrintInfo(const CGameData& game, const std::string& path, std::ostre
     for (int i = 0; i < game.sprites.Count(); ++i) {
         if (!SlotHead(out, "sprite", game.sprites, i)) continue;
         const CSprite& s = *game.sprites.Get(i);
-        out << ' ' << s.ImageCount() << " images " << s.Width() << 'x' << s.Height()
-            << " origin " << s.xOrigin << ',' << s.yOrigin << " box " << s.bbox.left << ','
-            << s.bbox.top << ',' << s.bbox.right << ',' << s.bbox.bottom << " masks "
+        out << ' ' << s.ImageCount() << " images " << s.Width() << 'x' << s.Height() << " origin "
+            << s.xOrigin << ',' << s.yOrigin << " box " << s.bbox.left << ',' << s.bbox.top << ','
+            << s.bbox.right << ',' << s.bbox.bottom << " masks "
             << (s.separateMasks ? "separate" : "shared") << '\n';
     }
     for (int i = 0; i < game.backgrounds.Count(); ++i) {
@@ -182,10 +182,9 @@ void Runner_PrintInfo(const CGameData& game, const std::string& path, std::ostre
     for (int i = 0; i < game.objects.Count(); ++i) {
         if (!SlotHead(out, "object", game.objects, i)) continue;
         const CObject& o = *game.objects.Get(i);
-        out << " sprite " << o.sprite << " solid " << int(o.solid) << " visible "
-            << int(o.visible) << " depth " << o.depth << " persistent " << int(o.persistent)
-            << " parent " << o.parent << " mask " << o.mask << " events " << CountEvents(o)
-            << '\n';
+        out << " sprite " << o.sprite << " solid " << int(o.solid) << " visible " << int(o.visible)
+            << " depth " << o.depth << " persistent " << int(o.persistent) << " parent " << o.parent
+            << " mask " << o.mask << " events " << CountEvents(o) << '\n';
     }
     for (int i = 0; i < game.rooms.Count(); ++i) {
         if (!SlotHead(out, "room", game.rooms, i)) continue;

@@ -22,7 +22,7 @@ inline constexpr const char* kMsgResourceError = "Error: Error in resource data.
 inline constexpr const char* kMsgCorrupted = "Failed to load the game data. File seems corrupted.";
 
 struct LoadHooks {
-    std::function<void(bool debug)> setup;                          // Load_Setup
+    std::function<void(bool debug)> setup;                         // Load_Setup
     std::function<void(int percent, const std::string&)> progress; // Load_Progress
     std::function<void(const std::string&)> showMessage;           // messages while loading
     // Registry index of a built-in function, -1 when there is none by that name.

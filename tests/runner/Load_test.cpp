@@ -1,9 +1,9 @@
 // The container end to end: what the writer writes the loader reads back, and every failure
 // of a broken file gives its one message.
+#include "Record_Bytes.h"
 #include "fixtures/Fixture_Game.h"
 #include "runner/Game_Writer.h"
 #include "runner/Runner_Load.h"
-#include "Record_Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -93,14 +93,14 @@ TEST(Load, ProgressFollowsTheChunkOrder) {
     Loaded r = Load(GameFile(fixtures::MinimalGame()));
     ASSERT_TRUE(r.ok) << r.message;
     std::vector<std::pair<int, std::string>> expected = {
-        {1, "Reading data"},           {0, "Loading extension packages"},
-        {5, "Loading triggers"},       {6, "Loading constants"},
-        {7, "Loading sounds"},         {10, "Loading sprites"},
-        {23, "Loading backgrounds"},   {30, "Loading paths"},
-        {32, "Loading scripts"},       {34, "Loading fonts"},
-        {36, "Loading time lines"},    {38, "Loading objects"},
-        {40, "Loading rooms"},         {43, "Loading included files"},
-        {45, "Loading help"},          {47, "Loading library init code"},
+        {1, "Reading data"},         {0, "Loading extension packages"},
+        {5, "Loading triggers"},     {6, "Loading constants"},
+        {7, "Loading sounds"},       {10, "Loading sprites"},
+        {23, "Loading backgrounds"}, {30, "Loading paths"},
+        {32, "Loading scripts"},     {34, "Loading fonts"},
+        {36, "Loading time lines"},  {38, "Loading objects"},
+        {40, "Loading rooms"},       {43, "Loading included files"},
+        {45, "Loading help"},        {47, "Loading library init code"},
         {49, "Loading room order"}};
     EXPECT_EQ(r.progress, expected);
 }
@@ -120,7 +120,8 @@ TEST(Load, SignatureOnTheFourthProbe) {
     std::vector<uint8_t> prefix(kFirstProbeOffset + 2 * kProbeStep + 5, 0xAB);
     EXPECT_EQ(GameDataOffsetAfter(prefix), int64_t(kFirstProbeOffset + 3 * kProbeStep));
     std::vector<uint8_t> file = GameFile(fixtures::MinimalGame(), prefix);
-    EXPECT_EQ(Runner_LocateGameData(CStream(file)), int64_t(kFirstProbeOffset + 3 * kProbeStep + 4));
+    EXPECT_EQ(Runner_LocateGameData(CStream(file)),
+              int64_t(kFirstProbeOffset + 3 * kProbeStep + 4));
     EXPECT_TRUE(Load(file).ok);
 }
 
@@ -158,34 +159,34 @@ TEST(Load, TruncatedFileIsCorrupted) {
 std::vector<uint8_t> HandBody(int bad) {
     auto v = [bad](int chunk, int32_t version) { return chunk == bad ? version + 1 : version; };
     Bytes b;
-    b.I(2).I(7).I(8);                 // padding count and two padding integers
-    b.B(true).I(99);                  // reserved, game id
+    b.I(2).I(7).I(8); // padding count and two padding integers
+    b.B(true).I(99);  // reserved, game id
     for (int i = 0; i < 16; ++i) b.b.push_back(uint8_t(i));
-    b.I(v(0, 700)).I(0);              // extension packages
-    b.I(v(1, 800)).I(0);              // triggers
-    b.I(v(2, 800)).I(0);              // constants
+    b.I(v(0, 700)).I(0);                               // extension packages
+    b.I(v(1, 800)).I(0);                               // triggers
+    b.I(v(2, 800)).I(0);                               // constants
     for (int c = 3; c <= 10; ++c) b.I(v(c, 800)).I(0); // sounds .. objects
-    CStream roomSlot;                 // one room, written by its own writer
+    CStream roomSlot;                                  // one room, written by its own writer
     roomSlot.WriteBoolean(true);
     roomSlot.WriteString("rm");
     CRoom().Write(roomSlot);
     CStream rooms;
     rooms.WriteCompressedStream(roomSlot);
     b.I(v(11, 800)).I(1).Raw(rooms.Bytes());
-    b.I(100000).I(10000000);          // last instance and tile ids
-    b.I(v(12, 800)).I(0);             // included files
+    b.I(100000).I(10000000); // last instance and tile ids
+    b.I(v(12, 800)).I(0);    // included files
     CStream info;
     info.WriteInteger(0xFFFFFF);
     info.WriteBoolean(false);
     info.WriteString("Game Information");
     for (int i = 0; i < 4; ++i) info.WriteInteger(i);
     for (int i = 0; i < 4; ++i) info.WriteBoolean(false);
-    info.WriteInteger(0);             // empty text block
+    info.WriteInteger(0); // empty text block
     CStream infoBlock;
     infoBlock.WriteCompressedStream(info);
     b.I(v(13, 800)).Raw(infoBlock.Bytes());
-    b.I(v(14, 500)).I(0);             // library init code
-    b.I(v(15, 700)).I(1).I(0);        // room order
+    b.I(v(14, 500)).I(0);      // library init code
+    b.I(v(15, 700)).I(1).I(0); // room order
     return b.b;
 }
 

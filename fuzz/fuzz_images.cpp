@@ -1,0 +1,43 @@
+// The readers of image data from outside: single-sprite and single-background files, and the
+// BMP and PNG decoders. The first byte picks the reader.
+#include "platform/Image_BMP.h"
+#include "platform/Image_PNG.h"
+#include "runner/Background_Class.h"
+#include "runner/Sprite_Class.h"
+
+using namespace quarrow;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const uint8_t* rest = data + 1;
+    size_t n = size - 1;
+    try {
+        switch (data[0] % 4) {
+        case 0: {
+            CStream s(std::vector<uint8_t>(rest, rest + n));
+            CSprite sprite;
+            sprite.ReadFile(s);
+            break;
+        }
+        case 1: {
+            CStream s(std::vector<uint8_t>(rest, rest + n));
+            CBackground background;
+            background.ReadFile(s);
+            break;
+        }
+        case 2: {
+            platform::RDecodedImage image;
+            platform::DecodeBMP(rest, n, image);
+            break;
+        }
+        default: {
+            platform::RPngImage image;
+            std::string error;
+            platform::DecodePNG(rest, n, image, error);
+            break;
+        }
+        }
+    } catch (const StreamError&) {
+    }
+    return 0;
+}
