@@ -164,6 +164,18 @@ bool CExecutor::Eval(const CNode& n, RValue& out) {
             case kOpMultiply:
                 out.SetReal(l * r);
                 return true;
+            case kOpDivide:
+                if (r == 0) break;
+                out.SetReal(l / r);
+                return true;
+            case kOpDiv:
+                if (r == 0) break;
+                out.SetReal(DivReals(l, r));
+                return true;
+            case kOpMod:
+                if (r == 0) break;
+                out.SetReal(ModReals(l, r));
+                return true;
             case kOpLess:
                 out.SetReal(l - r < -kCompareEpsilon ? 1 : 0);
                 return true;

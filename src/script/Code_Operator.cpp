@@ -140,18 +140,12 @@ const char* BinaryOp(int32_t op, RValue& left, const RValue& right) {
     case kOpDiv:
         if (!reals) return "Wrong type of arguments to div.";
         if (r == 0) return "Division by 0.";
-        left.SetReal(double(TruncToInt64(l / r)));
+        left.SetReal(DivReals(l, r));
         return nullptr;
     case kOpMod:
         if (!reals) return "Wrong type of arguments to mod.";
         if (r == 0) return "Modulo by 0.";
-        {
-            // Beyond 2^53 the truncated quotient no longer multiplies back exactly; fmod is
-            // the same remainder computed without that loss.
-            double q = l / r;
-            left.SetReal(std::fabs(q) < 9007199254740992.0 ? l - double(TruncToInt64(q)) * r
-                                                           : std::fmod(l, r));
-        }
+        left.SetReal(ModReals(l, r));
         return nullptr;
     case kOpAnd:
         if (!reals) return "Wrong type of arguments for &&.";
