@@ -133,6 +133,6 @@ std::unique_ptr<CCode> CompileCode(std::string_view text, bool isExpression,
 
 // Deepest code tree (and parser nesting) accepted; deeper code is a compile error so that
 // walking the tree never overflows the stack.
-constexpr int kMaxCodeDepth = 1000;
+constexpr int kMaxCodeDepth = 512;
 
 } // namespace quarrow

@@ -283,10 +283,14 @@ class Parser {
         return Level(1, node);
     }
 
-    bool Level(int level, CNode& node) {
-        if (level == 7) return Term(node);
-        if (!Level(level + 1, node)) return false;
-        while (LevelOf(Cur().kind) == level) {
+    // The binary levels from `minLevel` up, by precedence climbing: each level is
+    // left-associative, and the parser recurses only where precedence rises, so nesting in
+    // the text (not the number of levels) sets the depth of the recursion.
+    bool Level(int minLevel, CNode& node) {
+        if (!Term(node)) return false;
+        for (;;) {
+            const int level = LevelOf(Cur().kind);
+            if (level == 0 || level < minLevel) return true;
             CNode bin = Make(kNodeBinary, Cur().pos);
             bin.id = Cur().kind;
             Advance();
@@ -295,7 +299,6 @@ class Parser {
             node = std::move(bin);
             if (!Finish(node)) return false;
         }
-        return true;
     }
 
     bool Term(CNode& node) {

@@ -125,6 +125,14 @@ TEST_F(Language, ArithmeticAndDivision) {
         {"return 1 - 2 - 3", "-4"},
         {"return 2 - -3", "5"},
         {"return --4", "4"},
+        {"return 2 + 3 * 4 - 10 / 5 mod 3", "12"},
+        {"return 1 << 2 + 1", "8"},
+        {"return 6 & 3 == 2", "1"},
+        {"return 1 || 0 && 0", "0"},
+        {"return 2 < 3 == 1", "1"},
+        {"return 1 + 2 << 1 | 1", "7"},
+        {"return 8 - 2 - 1", "5"},
+        {"return 64 / 4 / 2", "8"},
         {"return +4", "4"},
     });
 }
@@ -583,4 +591,14 @@ TEST_F(Language, CompoundAssignmentThroughEveryKindOfPrefix) {
     RValue v;
     ASSERT_TRUE(a->vars.GetValue(IdOfName("v"), 0, v));
     EXPECT_EQ(FormatValue(v), "8");
+}
+
+TEST_F(Language, DeepestAcceptedCodeRuns) {
+    std::string chain = "return 0";
+    for (int i = 0; i < 500; ++i) chain += " + one";
+    EXPECT_EQ(Run("one = 1; " + chain.substr(0)), "500");
+    std::string parens = "return " + std::string(500, '(') + "one" + std::string(500, ')');
+    EXPECT_EQ(Run(parens), "1");
+    std::string blocks = std::string(500, '{') + "return 7" + std::string(500, '}');
+    EXPECT_EQ(Run(blocks), "7");
 }
