@@ -512,6 +512,39 @@ TEST_F(FixtureProject, IncludedFilesGameInformationAndLibraryCode) {
               (std::vector<std::string>{"globalvar lib_ready;", "lib_ready = true\r\n"}));
 }
 
+TEST_F(FixtureProject, EveryRecordReadsBackAsBuilt) {
+    EXPECT_EQ(loaded_.settings, built_.settings);
+    auto sameList = [](const auto& a, const auto& b, const char* what) {
+        ASSERT_EQ(a.Count(), b.Count()) << what;
+        for (int i = 0; i < a.Count(); ++i) {
+            EXPECT_EQ(a.Exists(i), b.Exists(i)) << what << " " << i;
+            EXPECT_EQ(a.Name(i), b.Name(i)) << what << " " << i;
+            if (a.Exists(i) && b.Exists(i)) EXPECT_EQ(*a.Get(i), *b.Get(i)) << what << " " << i;
+        }
+    };
+    sameList(loaded_.backgrounds, built_.backgrounds, "background");
+    sameList(loaded_.paths, built_.paths, "path");
+    sameList(loaded_.scripts, built_.scripts, "script");
+    sameList(loaded_.fonts, built_.fonts, "font");
+    // Rooms only differ where loading stretches a layer over the room.
+    CRoom room = *built_.rooms.Get(0);
+    room.backgrounds[0].xscale = 80;
+    room.backgrounds[0].yscale = 120;
+    EXPECT_EQ(*loaded_.rooms.Get(0), room);
+    EXPECT_EQ(*loaded_.rooms.Get(2), *built_.rooms.Get(2));
+    ASSERT_EQ(loaded_.triggers.size(), built_.triggers.size());
+    for (size_t i = 0; i < loaded_.triggers.size(); ++i) {
+        ASSERT_EQ(bool(loaded_.triggers[i]), bool(built_.triggers[i])) << i;
+        if (loaded_.triggers[i]) EXPECT_EQ(*loaded_.triggers[i], *built_.triggers[i]) << i;
+    }
+    EXPECT_EQ(loaded_.constants, built_.constants);
+    EXPECT_EQ(loaded_.gameInfo, built_.gameInfo);
+    EXPECT_EQ(loaded_.libraryCode, built_.libraryCode);
+    EXPECT_EQ(loaded_.roomOrder, built_.roomOrder);
+    EXPECT_EQ(loaded_.lastInstanceId, built_.lastInstanceId);
+    EXPECT_EQ(loaded_.lastTileId, built_.lastTileId);
+}
+
 // ---- Complaints name the file and the line ------------------------------------------------
 
 struct ErrorCase {
