@@ -210,10 +210,18 @@ bool CExecutor::Call(const CNode& n, RValue& out) {
     if (f >= kFirstExtensionFunction) {
         const RExtensionHooks& ext = ExtensionHooks();
         out.SetReal(0);
-        return ext.call && ext.call(f - kFirstExtensionFunction, self_, other_, argc, args, out);
+        if (ext.call && ext.call(f - kFirstExtensionFunction, self_, other_, argc, args, out))
+            return true;
+        // A failure that recorded nothing must not leave an older message to be reported.
+        if (!ErrorRecorded()) Fail(n, "Unknown function or script: <undefined>");
+        return false;
     }
-    if (f >= kFirstScriptFunction)
-        return CallScript(f - kFirstScriptFunction, self_, other_, args, argc, out);
+    if (f >= kFirstScriptFunction) {
+        const int index = f - kFirstScriptFunction;
+        if (CallScript(index, self_, other_, args, argc, out)) return true;
+        if (!ErrorRecorded()) Fail(n, "Unknown function or script: " + ScriptName(index));
+        return false;
+    }
     out.SetReal(0);
     const RFunction* fn = Function(f);
     if (!fn) return true;

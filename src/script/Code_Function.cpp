@@ -7,14 +7,18 @@
 
 namespace quarrow {
 
+namespace detail {
+// The slots in use: a running script's own argument array, or the base slots.
+RValue* g_currentArguments = nullptr;
+} // namespace detail
+using detail::g_currentArguments;
+
 namespace {
 
 std::vector<RFunction> g_functions;
 std::map<std::string, int32_t, std::less<>> g_functionIndex;
 RExtensionHooks g_extensions;
 RValue g_arguments[kMaxArguments];
-// The slots in use: a running script's own argument array, or the base slots.
-RValue* g_currentArguments = g_arguments;
 bool g_argumentRelative = false;
 
 } // namespace
@@ -64,12 +68,13 @@ int32_t DeclaredArgCount(int32_t id) {
 RExtensionHooks& ExtensionHooks() {
     return g_extensions;
 }
-RValue* ArgumentSlots() {
-    return g_currentArguments;
+
+RValue* BaseArgumentSlots() {
+    return g_arguments;
 }
 
 RValue* SwapArgumentSlots(RValue* slots) {
-    RValue* old = g_currentArguments;
+    RValue* old = ArgumentSlots();
     g_currentArguments = slots;
     return old;
 }

@@ -52,7 +52,13 @@ RExtensionHooks& ExtensionHooks();
 
 // The 16 argument slots (`argument0` .. `argument15`) and the relative flag of the running
 // action.
-RValue* ArgumentSlots();
+namespace detail {
+extern RValue* g_currentArguments;
+}
+RValue* BaseArgumentSlots();
+inline RValue* ArgumentSlots() {
+    return detail::g_currentArguments ? detail::g_currentArguments : BaseArgumentSlots();
+}
 // Makes `slots` (16 values) the argument slots and answers the previous ones: a script call
 // runs on its own array and the caller's slots come back untouched.
 RValue* SwapArgumentSlots(RValue* slots);

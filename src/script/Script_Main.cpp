@@ -11,9 +11,17 @@ namespace quarrow {
 
 namespace {
 
-// Shared so that a script replaced or deleted by the code running inside it lives until
-// that call returns.
-std::vector<std::shared_ptr<CScript>> g_scripts;
+std::vector<std::unique_ptr<CScript>> g_scripts;
+// Scripts replaced or deleted while a call of them was running; each is freed when its last
+// running call returns.
+std::vector<std::unique_ptr<CScript>> g_retired;
+
+void Retire(std::unique_ptr<CScript> script) {
+    if (script && script->runningCalls > 0) {
+        script->retired = true;
+        g_retired.push_back(std::move(script));
+    }
+}
 
 } // namespace
 
@@ -24,6 +32,7 @@ int ScriptCount() {
 void SetScript(int index, std::unique_ptr<CScript> script) {
     if (index < 0) return;
     if (size_t(index) >= g_scripts.size()) g_scripts.resize(size_t(index) + 1);
+    Retire(std::move(g_scripts[size_t(index)]));
     g_scripts[size_t(index)] = std::move(script);
 }
 
@@ -33,6 +42,7 @@ int AddScript(std::unique_ptr<CScript> script) {
 }
 
 void ClearScripts() {
+    for (auto& s : g_scripts) Retire(std::move(s));
     g_scripts.clear();
 }
 
@@ -58,8 +68,9 @@ int ScriptIndex(std::string_view name) {
 
 bool CallScript(int index, CInstance* self, CInstance* other, RValue (&args)[kMaxArguments],
                 int argc, RValue& result) {
-    if (index < 0 || size_t(index) >= g_scripts.size() || !g_scripts[size_t(index)]) return false;
-    std::shared_ptr<CScript> script = g_scripts[size_t(index)];
+    CScript* script = Script(index);
+    if (!script) return false;
+    ++script->runningCalls;
     // The script runs on its own argument array (args, whose slots from argc on are 0), so
     // the caller's arguments come back after the call whatever the script did to them.
     for (int i = argc; i < kMaxArguments; ++i) args[i].SetReal(0);
@@ -68,12 +79,20 @@ bool CallScript(int index, CInstance* self, CInstance* other, RValue (&args)[kMa
     bool ok = ExecuteInScript(script->Code(), self, other, result);
     if (!ok) PrefixLastCodeError("In script " + script->Name() + ":\r");
     SwapArgumentSlots(saved);
+    if (--script->runningCalls == 0 && script->retired) {
+        for (auto it = g_retired.begin(); it != g_retired.end(); ++it) {
+            if (it->get() == script) {
+                g_retired.erase(it);
+                break;
+            }
+        }
+    }
     return ok;
 }
 
 bool CompileScripts() {
     for (size_t i = 0; i < g_scripts.size(); ++i) {
-        std::shared_ptr<CScript> s = g_scripts[i];
+        CScript* s = g_scripts[i].get();
         if (!s || s->Code().Compiled()) continue;
         if (!s->Code().Compile()) {
             ShowError("COMPILATION ERROR in Script: " + s->Name() + "\r" + LastCodeError(), true);

@@ -19,6 +19,11 @@ class CScript {
     CCode& Code() { return code_; }
     const CCode& Code() const { return code_; }
 
+    // Calls of this script now running, and whether it has left the table meanwhile: such a
+    // script lives until its last call returns.
+    int runningCalls = 0;
+    bool retired = false;
+
   private:
     std::string name_;
     CCode code_;

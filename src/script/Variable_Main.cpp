@@ -13,7 +13,6 @@ namespace {
 constexpr int32_t kGlobalsVersion = 700;
 constexpr size_t kInitialMarks = 10000;
 
-std::vector<RBuiltInVariable> g_builtIns;
 std::map<std::string, int, std::less<>> g_builtInIndex;
 
 std::vector<std::string> g_names;
@@ -24,9 +23,11 @@ CVariableList g_globals;
 } // namespace
 
 namespace detail {
+std::vector<RBuiltInVariable> g_builtInVariables;
 std::vector<uint8_t> g_globalVarMarks(kInitialMarks, 0);
-}
+} // namespace detail
 using detail::g_globalVarMarks;
+std::vector<RBuiltInVariable>& g_builtIns = detail::g_builtInVariables;
 
 int RegisterVariable(std::string_view name, BuiltInGetter getter, BuiltInSetter setter,
                      bool writable) {
@@ -60,11 +61,6 @@ bool SetBuiltInAccess(std::string_view name, BuiltInGetter getter, BuiltInSetter
 
 int BuiltInVariableCount() {
     return int(g_builtIns.size());
-}
-
-const RBuiltInVariable* BuiltInVariable(int32_t id) {
-    if (id < 0 || size_t(id) >= g_builtIns.size()) return nullptr;
-    return &g_builtIns[size_t(id)];
 }
 
 std::string VariableName(int32_t id) {

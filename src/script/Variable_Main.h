@@ -41,7 +41,14 @@ int FindVariable(std::string_view name);
 // name is not registered.
 bool SetBuiltInAccess(std::string_view name, BuiltInGetter getter, BuiltInSetter setter);
 int BuiltInVariableCount();
-const RBuiltInVariable* BuiltInVariable(int32_t id);
+namespace detail {
+extern std::vector<RBuiltInVariable> g_builtInVariables;
+}
+// Null for an id outside the table; kept inline, as every read of a built-in asks it.
+inline const RBuiltInVariable* BuiltInVariable(int32_t id) {
+    if (id < 0 || size_t(id) >= detail::g_builtInVariables.size()) return nullptr;
+    return &detail::g_builtInVariables[size_t(id)];
+}
 std::string VariableName(int32_t id);
 // The getter; a missing getter or id reads the real 0.
 RValue GetBuiltIn(CInstance* inst, int32_t id, int32_t index);

@@ -23,6 +23,10 @@ void CountArgs(CInstance*, CInstance*, int argc, RValue& result, RValue*) {
     result.SetReal(argc);
 }
 
+void DropScript(CInstance*, CInstance*, int, RValue&, RValue* args) {
+    SetScript(int(args[0].Real()), nullptr);
+}
+
 void RegisterTestFunctions() {
     static bool done = false;
     if (done) return;
@@ -31,6 +35,7 @@ void RegisterTestFunctions() {
     RegisterFunction("test_one", LogCall, 1);
     RegisterFunction("test_count", CountArgs, -1);
     RegisterFunction("test_missing", nullptr, 0, false);
+    RegisterFunction("test_drop_script", DropScript, 1);
 }
 
 struct Case {
@@ -601,4 +606,20 @@ TEST_F(Language, DeepestAcceptedCodeRuns) {
     EXPECT_EQ(Run(parens), "1");
     std::string blocks = std::string(500, '{') + "return 7" + std::string(500, '}');
     EXPECT_EQ(Run(blocks), "7");
+}
+
+TEST_F(Language, AScriptDeletedWhileItRunsFinishesItsCall) {
+    AddScript("scr_drops_itself", "test_drop_script(0); later = 5; return later + 1");
+    ASSERT_TRUE(CompileScripts());
+    auto code = CompileCode("return scr_drops_itself()", false);
+    ASSERT_NE(code, nullptr);
+    RValue result;
+    ASSERT_TRUE(Execute(*code, self, self, result));
+    EXPECT_EQ(FormatValue(result), "6");
+    EXPECT_FALSE(ScriptExists(0));
+    // Calling the emptied slot stops the code with a message of its own, not a stale one.
+    EXPECT_FALSE(Execute(*code, self, self, result));
+    EXPECT_EQ(Flat(LastCodeError()), "Error in code at line 1:|   return scr_drops_itself()|  "
+                                     "       ^|at position 8: Unknown function or script: "
+                                     "<undefined>");
 }
