@@ -52,7 +52,12 @@ bool ReadGameBytes(const std::string& game, CStream& file) {
             Runner_ShowMessage(error);
             return false;
         }
-        file = WriteGameData(built);
+        std::vector<uint8_t> bytes;
+        if (!WriteGameFile(built, {}, bytes, error)) {
+            Runner_ShowMessage(error);
+            return false;
+        }
+        file = CStream(std::move(bytes));
         return true;
     }
     if (!file.LoadFromFile(game)) {
