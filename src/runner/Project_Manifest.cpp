@@ -11,7 +11,13 @@ namespace quarrow::project {
 namespace {
 
 std::string Quoted(std::string_view s) {
-    return "'" + std::string(s) + "'";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "'" + std::string(s).
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '\'';
+    out += s;
+    out += '\'';
+    return out;
 }
 
 bool ParseInt64(std::string_view s, int64_t& out) {
