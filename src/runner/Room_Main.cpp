@@ -1,6 +1,6 @@
 #include "runner/Room_Main.h"
 
-#include "script/Support_Real.h"
+#include "runner/Support_Real.h"
 
 namespace quarrow {
 

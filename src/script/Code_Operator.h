@@ -4,7 +4,7 @@
 
 #include "script/Variable_Class.h"
 
-#include "script/Support_Real.h"
+#include "runner/Support_Real.h"
 
 #include <cmath>
 #include <cstdint>

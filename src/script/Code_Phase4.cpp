@@ -2,7 +2,7 @@
 
 #include "script/Code_Error.h"
 #include "script/Code_Operator.h"
-#include "script/Support_Real.h"
+#include "runner/Support_Real.h"
 
 #include <algorithm>
 #include <vector>

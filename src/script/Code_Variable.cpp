@@ -5,7 +5,7 @@
 #include "script/Code_Exec.h"
 #include "script/Code_Host.h"
 #include "script/Code_Operator.h"
-#include "script/Support_Real.h"
+#include "runner/Support_Real.h"
 #include "script/Variable_Main.h"
 
 namespace quarrow {
