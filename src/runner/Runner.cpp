@@ -75,7 +75,9 @@ int RunGame(const CommandLine& cl) {
     if (!game.empty() && game.back() == '/') game.pop_back();
     g_runner.title = StemOf(game);
 
-    std::string folder = fs::path(game).parent_path().string();
+    // A project folder is its own game folder.
+    std::string folder =
+        fs::is_directory(game, ec) ? game : fs::path(game).parent_path().string();
     TempDir_Create(folder, Runner_ShowMessage);
     // A double-clicked game runs in its own folder.
     if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
