@@ -1,20 +1,13 @@
 // Windows BMP files in memory: decoding to 0xAARRGGBB words and writing 32-bit files.
 #pragma once
 
+#include "platform/Image_Decoded.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace quarrow::platform {
-
-struct RDecodedImage {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint32_t> pixels; // 0xAARRGGBB, rows from the top
-};
-
-// Largest image decoded, in pixels: a small file must not make us allocate without bound.
-inline constexpr int64_t kMaxDecodedPixels = int64_t{1} << 26;
 
 // False for anything that is not a BMP we can decode (including images above the limit).
 // Sources without an alpha channel decode opaque; a 32-bit source keeps its alpha bytes

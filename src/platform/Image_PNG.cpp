@@ -32,7 +32,7 @@ bool DecodePNG(const uint8_t* data, size_t size, RPngImage& out, std::string& er
     }
     if (image.width == 0 || image.height == 0 || image.width > uint32_t(kMaxPngSide) ||
         image.height > uint32_t(kMaxPngSide) ||
-        int64_t(image.width) * int64_t(image.height) > kMaxPngPixels) {
+        int64_t(image.width) * int64_t(image.height) > kMaxDecodedPixels) {
         error = "PNG image too large (" + std::to_string(image.width) + "x" +
                 std::to_string(image.height) + ")";
         png_image_free(&image);

@@ -1,6 +1,8 @@
 // PNG files in memory: decoding to 0xAARRGGBB words and writing them back.
 #pragma once
 
+#include "platform/Image_Decoded.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,17 +10,13 @@
 
 namespace quarrow::platform {
 
-struct RPngImage {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint32_t> pixels; // 0xAARRGGBB, rows from the top
+struct RPngImage : RDecodedImage {
     bool hasAlpha = false;        // the file carries transparency (alpha channel or tRNS)
     bool hasColor = false;        // the file is not grayscale
 };
 
-// Largest image decoded, so a hostile header cannot make us allocate without bound.
+// Longest side decoded; the pixel count is capped by kMaxDecodedPixels.
 inline constexpr int32_t kMaxPngSide = 32768;
-inline constexpr int64_t kMaxPngPixels = int64_t{1} << 26;
 
 // False with `error` set when the data is not a PNG, is damaged or exceeds the limits.
 bool DecodePNG(const uint8_t* data, size_t size, RPngImage& out, std::string& error);
