@@ -1,0 +1,102 @@
+// quarrow_bench FILE [RUNS]: compiles FILE and runs it RUNS times (default 1) for one instance,
+// printing the result on standard output and the fastest run on standard error.
+//
+// FILE holds the main program, then any number of scripts, each starting at a line
+// "#script NAME"; the scripts may call each other and the main program may call them.
+#include "../tests/script/Script_TestHost.h"
+
+#include "script/Variable_BuiltIn.h"
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+using namespace quarrow;
+
+namespace {
+
+// The main program and the scripts of a benchmark file.
+struct Program {
+    std::string main;
+    std::vector<std::pair<std::string, std::string>> scripts;
+};
+
+Program Split(const std::string& text) {
+    Program p;
+    std::string* into = &p.main;
+    std::istringstream in(text);
+    std::string line;
+    const std::string mark = "#script ";
+    while (std::getline(in, line)) {
+        if (line.rfind(mark, 0) == 0) {
+            p.scripts.emplace_back(line.substr(mark.size()), std::string());
+            into = &p.scripts.back().second;
+            continue;
+        }
+        *into += line;
+        *into += '\n';
+    }
+    return p;
+}
+
+// Integral reals print as integers so the output matches the Lua programs'.
+std::string Describe(const RValue& v) {
+    if (v.IsString()) return "string of " + std::to_string(v.Str().size()) + " bytes";
+    double d = v.Real();
+    if (d == double(int64_t(d)) && d > -9e15 && d < 9e15) return std::to_string(int64_t(d));
+    return FormatValue(v);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: quarrow_bench FILE [RUNS]\n";
+        return 2;
+    }
+    std::ifstream file(argv[1], std::ios::binary);
+    if (!file) {
+        std::cerr << "cannot read " << argv[1] << "\n";
+        return 2;
+    }
+    std::stringstream buffer;
+    buffer << file.rdbuf();
+    const Program program = Split(buffer.str());
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+
+    RegisterBuiltInVariables();
+    InitConstants();
+    InitGlobals();
+    TestHost host;
+    SetInstanceHost(&host);
+    CInstance* self = host.Add(0);
+    for (const auto& [name, text] : program.scripts)
+        AddScript(std::make_unique<CScript>(name, text));
+    if (!CompileScripts()) return 1;
+    std::string error;
+    auto code = CompileCode(program.main, false, &error);
+    if (!code) {
+        std::cerr << error << "\n";
+        return 1;
+    }
+
+    double best = 0;
+    RValue result;
+    for (int i = 0; i < runs; ++i) {
+        self->vars.Clear();
+        InitGlobals();
+        result = RValue();
+        auto start = std::chrono::steady_clock::now();
+        bool ok = Execute(*code, self, self, result);
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (!ok) {
+            std::cerr << LastCodeError() << "\n";
+            return 3;
+        }
+        if (i == 0 || took.count() < best) best = took.count();
+    }
+    std::cout << Describe(result) << "\n";
+    std::cerr << "run: " << int64_t(best * 1e6) << " us\n";
+    return 0;
+}
