@@ -1,6 +1,7 @@
 #include "platform/Device.h"
 
 #include <bit>
+#include <cstring>
 
 namespace quarrow::platform {
 
@@ -34,6 +35,38 @@ uint32_t VertexSize(EVertexFormat format) {
         return sizeof(RVertexScreen);
     }
     return 0;
+}
+
+RVertexAny DecodeVertex(EVertexFormat format, const void* vertex) {
+    RVertexAny r;
+    switch (format) {
+    case EVertexFormat::Color: {
+        RVertexColor v;
+        std::memcpy(&v, vertex, sizeof v);
+        r.x = v.x, r.y = v.y, r.z = v.z, r.color = v.color;
+        break;
+    }
+    case EVertexFormat::Textured: {
+        RVertexTextured v;
+        std::memcpy(&v, vertex, sizeof v);
+        r.x = v.x, r.y = v.y, r.z = v.z, r.color = v.color, r.u = v.u, r.v = v.v;
+        break;
+    }
+    case EVertexFormat::Normal: {
+        RVertexNormal v;
+        std::memcpy(&v, vertex, sizeof v);
+        r.x = v.x, r.y = v.y, r.z = v.z, r.nx = v.nx, r.ny = v.ny, r.nz = v.nz;
+        r.color = v.color, r.u = v.u, r.v = v.v;
+        break;
+    }
+    case EVertexFormat::ScreenTextured: {
+        RVertexScreen v;
+        std::memcpy(&v, vertex, sizeof v);
+        r.x = v.x, r.y = v.y, r.z = v.z, r.rhw = v.rhw, r.color = v.color, r.u = v.u, r.v = v.v;
+        break;
+    }
+    }
+    return r;
 }
 
 uint32_t FloatState(float f) {

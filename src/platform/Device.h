@@ -65,6 +65,17 @@ struct RVertexScreen {
 static_assert(sizeof(RVertexColor) == 16 && sizeof(RVertexTextured) == 24 &&
               sizeof(RVertexNormal) == 36 && sizeof(RVertexScreen) == 28);
 
+// A vertex of any format: the fields a format lacks are 0 (rhw 1).
+struct RVertexAny {
+    float x = 0, y = 0, z = 0, rhw = 1;
+    float nx = 0, ny = 0, nz = 0;
+    uint32_t color = 0;
+    float u = 0, v = 0;
+    bool operator==(const RVertexAny&) const = default;
+};
+// Reads one vertex of `format` from (possibly unaligned) memory.
+RVertexAny DecodeVertex(EVertexFormat format, const void* vertex);
+
 enum class EBlend : uint32_t {
     Zero = 1,
     One = 2,

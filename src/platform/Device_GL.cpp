@@ -23,6 +23,9 @@ class GLContext {
   public:
     virtual ~GLContext() = default;
     virtual bool MakeCurrent() = 0;
+    // Leaves the thread without a current context (a thread may hold a context of only one
+    // of GLX and EGL at a time).
+    virtual void Release() = 0;
     virtual void* Proc(const char* name) = 0;
     // Shows what was drawn into the window's framebuffer; nothing without a window.
     virtual bool Swap() { return true; }
@@ -103,6 +106,9 @@ class EglContext final : public GLContext {
     bool MakeCurrent() override {
         return eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_) == EGL_TRUE;
     }
+    void Release() override {
+        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
     void* Proc(const char* name) override {
         return reinterpret_cast<void*>(eglGetProcAddress(name));
     }
@@ -137,6 +143,7 @@ class SdlContext final : public GLContext {
         }
     }
     bool MakeCurrent() override { return SDL_GL_MakeCurrent(window_, context_) == 0; }
+    void Release() override { SDL_GL_MakeCurrent(window_, nullptr); }
     void* Proc(const char* name) override { return SDL_GL_GetProcAddress(name); }
     bool Swap() override {
         SDL_GL_SwapWindow(window_);
@@ -238,43 +245,20 @@ struct GLVertex {
 };
 
 GLVertex ToGL(EVertexFormat format, const uint8_t* p) {
+    RVertexAny v = DecodeVertex(format, p);
     GLVertex g{};
-    g.w = 1.0f;
-    uint32_t color = 0;
-    switch (format) {
-    case EVertexFormat::Color: {
-        RVertexColor v;
-        std::memcpy(&v, p, sizeof v);
-        g.x = v.x, g.y = v.y, g.z = v.z, color = v.color;
-        break;
-    }
-    case EVertexFormat::Textured: {
-        RVertexTextured v;
-        std::memcpy(&v, p, sizeof v);
-        g.x = v.x, g.y = v.y, g.z = v.z, color = v.color, g.u = v.u, g.v = v.v;
-        break;
-    }
-    case EVertexFormat::Normal: {
-        RVertexNormal v;
-        std::memcpy(&v, p, sizeof v);
-        g.x = v.x, g.y = v.y, g.z = v.z, g.nx = v.nx, g.ny = v.ny, g.nz = v.nz;
-        color = v.color, g.u = v.u, g.v = v.v;
-        break;
-    }
-    case EVertexFormat::ScreenTextured: {
-        RVertexScreen v;
-        std::memcpy(&v, p, sizeof v);
+    g.x = v.x, g.y = v.y, g.z = v.z, g.w = 1.0f;
+    if (format == EVertexFormat::ScreenTextured) {
         // Homogeneous position so that texture coordinates stay perspective-correct.
         float w = (std::isfinite(v.rhw) && v.rhw > 0.0f) ? 1.0f / v.rhw : 1.0f;
-        g.x = v.x * w, g.y = v.y * w, g.z = v.z * w, g.w = w;
-        color = v.color, g.u = v.u, g.v = v.v;
-        break;
+        g.x *= w, g.y *= w, g.z *= w, g.w = w;
     }
-    }
-    g.rgba[0] = uint8_t(color >> 16);
-    g.rgba[1] = uint8_t(color >> 8);
-    g.rgba[2] = uint8_t(color);
-    g.rgba[3] = uint8_t(color >> 24);
+    g.nx = v.nx, g.ny = v.ny, g.nz = v.nz;
+    g.u = v.u, g.v = v.v;
+    g.rgba[0] = uint8_t(v.color >> 16);
+    g.rgba[1] = uint8_t(v.color >> 8);
+    g.rgba[2] = uint8_t(v.color);
+    g.rgba[3] = uint8_t(v.color >> 24);
     return g;
 }
 
@@ -700,42 +684,28 @@ class DeviceGL final : public Device {
         if (!Use()) return false;
         Flush();
         if (!ctx_->HasWindow()) return true;
-        int ww = 0, wh = 0;
-        ctx_->DrawableSize(ww, wh);
-        gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, backFbo_);
-        gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        RRect src = source;
-        src.left = std::clamp(src.left, 0, width_);
-        src.right = std::clamp(src.right, 0, width_);
-        src.top = std::clamp(src.top, 0, height_);
-        src.bottom = std::clamp(src.bottom, 0, height_);
-        bool scaled = (src.right - src.left) != (dest.right - dest.left) ||
-                      (src.bottom - src.top) != (dest.bottom - dest.top);
-        if (src.right > src.left && src.bottom > src.top)
-            // The back buffer keeps Direct3D's rows (top first); the window's rows go up.
-            gl_.BlitFramebuffer(src.left, src.top, src.right, src.bottom, dest.left, wh - dest.top,
-                                dest.right, wh - dest.bottom, GL_COLOR_BUFFER_BIT,
-                                scaled ? GL_LINEAR : GL_NEAREST);
-        glEnable(GL_SCISSOR_TEST);
+        presented_ = true;
+        lastSource_ = source;
+        lastDest_ = dest;
+        ComposeWindow();
         bool ok = ctx_->Swap();
         BindTarget();
         return ok;
     }
 
+    // The window's frame as the last Present composed it, composed again into the window's
+    // back buffer and read from there (what a swap leaves in the buffers is undefined).
     bool ReadWindow(int32_t& width, int32_t& height, std::vector<uint32_t>& out) {
-        if (!ctx_->HasWindow() || !Use()) return false;
+        if (!ctx_->HasWindow() || !presented_ || !Use()) return false;
         Flush();
         int ww = 0, wh = 0;
         ctx_->DrawableSize(ww, wh);
         if (ww < 1 || wh < 1) return false;
+        ComposeWindow();
         gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_FRONT);
+        glReadBuffer(GL_BACK);
         std::vector<uint32_t> rows;
         ReadPixels(0, 0, ww, wh, rows);
-        glReadBuffer(GL_BACK);
         out.resize(rows.size());
         // The window's rows run upwards.
         for (int r = 0; r < wh; ++r)
@@ -756,6 +726,31 @@ class DeviceGL final : public Device {
         bool renderTarget = false;
     };
 
+    // Black window with the source rectangle of the back buffer scaled into the destination.
+    void ComposeWindow() {
+        int ww = 0, wh = 0;
+        ctx_->DrawableSize(ww, wh);
+        gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, backFbo_);
+        gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        RRect src = lastSource_;
+        const RRect& dst = lastDest_;
+        src.left = std::clamp(src.left, 0, width_);
+        src.right = std::clamp(src.right, 0, width_);
+        src.top = std::clamp(src.top, 0, height_);
+        src.bottom = std::clamp(src.bottom, 0, height_);
+        bool scaled = (src.right - src.left) != (dst.right - dst.left) ||
+                      (src.bottom - src.top) != (dst.bottom - dst.top);
+        if (src.right > src.left && src.bottom > src.top)
+            // The back buffer keeps Direct3D's rows (top first); the window's rows go up.
+            gl_.BlitFramebuffer(src.left, src.top, src.right, src.bottom, dst.left, wh - dst.top,
+                                dst.right, wh - dst.bottom, GL_COLOR_BUFFER_BIT,
+                                scaled ? GL_LINEAR : GL_NEAREST);
+        glEnable(GL_SCISSOR_TEST);
+    }
+
     static DeviceGL*& Current() {
         static thread_local DeviceGL* current = nullptr;
         return current;
@@ -764,6 +759,10 @@ class DeviceGL final : public Device {
     // Makes this device's context the current one.
     bool Use() {
         if (Current() == this) return true;
+        if (Current()) {
+            Current()->ctx_->Release();
+            Current() = nullptr;
+        }
         if (!ctx_->MakeCurrent()) return false;
         Current() = this;
         return true;
@@ -1146,6 +1145,9 @@ class DeviceGL final : public Device {
     bool viewportDirty_ = true;
     bool screenMatrices_ = false;
 
+    bool presented_ = false;
+    RRect lastSource_, lastDest_;
+
     std::vector<GLVertex> batch_;
     EVertexFormat batchFormat_ = EVertexFormat::Color;
     std::vector<GLVertex> scratch_;
@@ -1193,6 +1195,17 @@ std::unique_ptr<Device> OpenWindowDevice(const std::string& title, int32_t windo
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
+    }
+    // Until the desktop has mapped the window its pixels do not exist; wait (at most a
+    // second) for it to be shown.
+    for (uint32_t start = SDL_GetTicks(); SDL_GetTicks() - start < 1000;) {
+        SDL_Event e;
+        bool exposed = false;
+        while (SDL_PollEvent(&e))
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                exposed = true;
+        if (exposed) break;
+        SDL_Delay(5);
     }
     auto ctx = SdlContext::Create(window, true, error);
     if (!ctx) {

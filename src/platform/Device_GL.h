@@ -27,8 +27,9 @@ std::unique_ptr<Device> OpenWindowDevice(const std::string& title, int32_t windo
                                          int32_t windowHeight, int32_t width, int32_t height,
                                          std::string& error);
 
-// Copies the window's current content (after a Present) as 0xFF...... words, rows from the
-// top; false for a device without a window.
+// The window's pixels as the last Present composed them (the back buffer's rectangle scaled
+// into its place, black around it), as opaque 0xAARRGGBB words with rows from the top; false
+// for a device without a window or before its first Present.
 bool ReadWindow(Device& device, int32_t& width, int32_t& height, std::vector<uint32_t>& out);
 
 } // namespace quarrow::platform

@@ -32,38 +32,6 @@ std::string Words(std::initializer_list<int64_t> values) {
     return s;
 }
 
-RRecordedVertex Convert(EVertexFormat format, const uint8_t* p) {
-    RRecordedVertex r;
-    switch (format) {
-    case EVertexFormat::Color: {
-        RVertexColor v;
-        std::memcpy(&v, p, sizeof v);
-        r.x = v.x, r.y = v.y, r.z = v.z, r.color = v.color;
-        break;
-    }
-    case EVertexFormat::Textured: {
-        RVertexTextured v;
-        std::memcpy(&v, p, sizeof v);
-        r.x = v.x, r.y = v.y, r.z = v.z, r.color = v.color, r.u = v.u, r.v = v.v;
-        break;
-    }
-    case EVertexFormat::Normal: {
-        RVertexNormal v;
-        std::memcpy(&v, p, sizeof v);
-        r.x = v.x, r.y = v.y, r.z = v.z, r.nx = v.nx, r.ny = v.ny, r.nz = v.nz;
-        r.color = v.color, r.u = v.u, r.v = v.v;
-        break;
-    }
-    case EVertexFormat::ScreenTextured: {
-        RVertexScreen v;
-        std::memcpy(&v, p, sizeof v);
-        r.x = v.x, r.y = v.y, r.z = v.z, r.rhw = v.rhw, r.color = v.color, r.u = v.u, r.v = v.v;
-        break;
-    }
-    }
-    return r;
-}
-
 } // namespace
 
 const char* Name(EPrimitive p) {
@@ -324,7 +292,7 @@ void RecordingDevice::DrawPrimitiveUP(EPrimitive type, uint32_t count, EVertexFo
     if (p) {
         c.vertices.reserve(n);
         for (uint32_t i = 0; i < n; ++i)
-            c.vertices.push_back(Convert(format, p + size_t(i) * size));
+            c.vertices.push_back(DecodeVertex(format, p + size_t(i) * size));
     }
     calls_.push_back(std::move(c));
 }

@@ -26,15 +26,6 @@ struct RDeviceState {
     const RMatrix& Transform(ETransform t) const { return transform[size_t(t)]; }
 };
 
-// One vertex of any format: the fields a format lacks stay 0 (rhw 1, colour 0).
-struct RRecordedVertex {
-    float x = 0, y = 0, z = 0, rhw = 1;
-    float nx = 0, ny = 0, nz = 0;
-    uint32_t color = 0;
-    float u = 0, v = 0;
-    bool operator==(const RRecordedVertex&) const = default;
-};
-
 enum class EDeviceCall {
     Reset,
     RenderState,
@@ -66,7 +57,7 @@ struct RRecordedCall {
     EPrimitive primitive = EPrimitive::PointList;
     uint32_t count = 0;
     EVertexFormat format = EVertexFormat::Color;
-    std::vector<RRecordedVertex> vertices;
+    std::vector<RVertexAny> vertices;
     RDeviceState state;
 };
 

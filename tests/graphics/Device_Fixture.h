@@ -32,17 +32,24 @@ Device* SharedHeadlessDevice(std::string& error);
 // Puts every state back to the device's defaults and the back buffer to w x h.
 void RestoreDefaults(Device& d, int32_t w, int32_t h, bool depthBuffer = false);
 
+// Sets `device` to the shared device; without one the test fails under CI and is skipped
+// elsewhere.
+#define QUARROW_SHARED_DEVICE(device)                                                              \
+    do {                                                                                           \
+        std::string error_;                                                                        \
+        device = SharedHeadlessDevice(error_);                                                     \
+        if (!device) {                                                                             \
+            if (RequireDevice()) FAIL() << "no headless OpenGL device: " << error_;                \
+            GTEST_SKIP() << "no headless OpenGL device: " << error_;                               \
+        }                                                                                          \
+    } while (0)
+
 // Fixture of the tests that draw with the shared device; they are skipped without one,
 // except under CI, where that fails.
 class HeadlessTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        d = SharedHeadlessDevice(error);
-        if (!d) {
-            if (RequireDevice()) FAIL() << "no headless OpenGL device: " << error;
-            GTEST_SKIP() << "no headless OpenGL device: " << error;
-        }
+        QUARROW_SHARED_DEVICE(d);
         RestoreDefaults(*d, 16, 12);
     }
     void TearDown() override {
