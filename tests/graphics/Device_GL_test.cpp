@@ -412,6 +412,36 @@ TEST_F(DeviceGL, AlphaTestDropsTransparentTexels) {
     EXPECT_EQ(got.At(4, 3), kBlue);
 }
 
+TEST_F(DeviceGL, DirectionalLightShadesByTheNormalAndTheVertexColour) {
+    RLight light;
+    light.type = ELight::Directional;
+    light.diffuse = {1.0f, 0.6f, 0.2f, 0.0f};
+    light.direction = {0.0f, 0.0f, 1.0f}; // away from the viewer
+    d->SetLight(0, light);
+    d->LightEnable(0, true);
+    d->SetRenderState(ERenderState::Lighting, 1);
+    auto quad = [&](float x, float nz, uint32_t col) {
+        RVertexNormal v[4] = {{x, 0, 0, 0, 0, nz, col, 0, 0},
+                              {x + 4, 0, 0, 0, 0, nz, col, 0, 0},
+                              {x + 4, 4, 0, 0, 0, nz, col, 0, 0},
+                              {x, 4, 0, 0, 0, nz, col, 0, 0}};
+        d->Draw(EPrimitive::TriangleFan, 2, v);
+    };
+    quad(0, -1, 0xFFFFFFFF); // facing the light: colour times the light's
+    quad(5, -1, 0xFF808080);
+    quad(10, 1, 0xFFFFFFFF); // facing away: unlit
+    // Without a normal a vertex gets no light at all (the material has no ambient part).
+    Opaque(EPrimitive::PointList, {{1, 8, 0, kWhite}}, 1);
+    RImage got = ReadAll(*d);
+    const double lit[3] = {0.2 * 255, 0.6 * 255, 1.0 * 255}; // blue, green, red
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(Channel(got.At(2, 2), c), lit[c], 1.0) << c;
+        EXPECT_NEAR(Channel(got.At(7, 2), c), lit[c] * 128 / 255, 1.0) << c;
+    }
+    EXPECT_EQ(got.At(12, 2), kBlack);
+    EXPECT_EQ(got.At(1, 8), kBlack);
+}
+
 TEST_F(DeviceGL, BatchedQuadsKeepTheOrderOfEveryDraw) {
     TextureHandle red = Texture(1, 1, {kRed});
     TextureHandle blue = Texture(1, 1, {kBlue});
