@@ -1,0 +1,50 @@
+#include "script/Function_Misc.h"
+
+#include "runner/Support_Real.h"
+#include "runner/Text_Encoding.h"
+#include "script/Code_Error.h"
+#include "script/Function_Math.h"
+
+#include <iostream>
+
+namespace quarrow {
+
+namespace {
+
+std::function<void(const std::string&)> g_debugHook;
+
+void F_show_debug_message(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    std::string text = DebugMessageText(a[0]);
+    if (g_debugHook) {
+        g_debugHook(text);
+        return;
+    }
+    std::cout << Windows1252ToUtf8(NormalizeLineEnds(text)) << '\n';
+}
+
+// The interaction family's error report, kept here beside the debug message: both are the
+// error display's script side.
+void F_show_error(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    ReportRuntimeError(a[0].Str(), RealIsTrue(a[1].Real()));
+}
+
+constexpr RFunctionImpl kFunctions[] = {
+    {"show_debug_message", F_show_debug_message},
+    {"show_error", F_show_error},
+};
+
+} // namespace
+
+std::string DebugMessageText(const RValue& value) {
+    return value.IsString() ? std::string(value.Str()) : RealToText(value.Real());
+}
+
+std::function<void(const std::string&)>& DebugMessageHook() {
+    return g_debugHook;
+}
+
+std::span<const RFunctionImpl> MiscFunctions() {
+    return kFunctions;
+}
+
+} // namespace quarrow
