@@ -1,6 +1,8 @@
 // The readers of image data from outside: single-sprite and single-background files, and the
-// BMP and PNG decoders. The first byte picks the reader.
+// BMP, PNG, JPEG and GIF decoders. The first byte picks the reader.
 #include "platform/Image_BMP.h"
+#include "platform/Image_GIF.h"
+#include "platform/Image_JPEG.h"
 #include "platform/Image_PNG.h"
 #include "runner/Background_Class.h"
 #include "runner/Sprite_Class.h"
@@ -12,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* rest = data + 1;
     size_t n = size - 1;
     try {
-        switch (data[0] % 4) {
+        switch (data[0] % 6) {
         case 0: {
             CStream s(std::vector<uint8_t>(rest, rest + n));
             CSprite sprite;
@@ -30,10 +32,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             platform::DecodeBMP(rest, n, image);
             break;
         }
-        default: {
+        case 3: {
             platform::RPngImage image;
             std::string error;
             platform::DecodePNG(rest, n, image, error);
+            break;
+        }
+        case 4: {
+            platform::RDecodedImage image;
+            std::string error;
+            platform::DecodeJPEG(rest, n, image, error);
+            break;
+        }
+        default: {
+            platform::RGifImage gif;
+            std::string error;
+            if (platform::DecodeGIF(rest, n, gif, error)) platform::ComposeGIF(gif, 0xFF408000);
             break;
         }
         }

@@ -1,5 +1,7 @@
 // Writes the seed corpus of fuzz_images: each reader's own writer output.
 #include "platform/Image_BMP.h"
+#include "platform/Image_GIF.h"
+#include "platform/Image_JPEG.h"
 #include "platform/Image_PNG.h"
 #include "runner/Background_Class.h"
 #include "runner/Sprite_Class.h"
@@ -36,5 +38,15 @@ int main(int argc, char** argv) {
     Save(dir + "/seed_background", 1, bck.Bytes());
     Save(dir + "/seed_bmp", 2, platform::EncodeBMP(image.width, image.height, image.pixels.data()));
     Save(dir + "/seed_png", 3, platform::EncodePNG(image.width, image.height, image.pixels.data()));
+    Save(dir + "/seed_jpeg", 4,
+         platform::EncodeJPEG(image.width, image.height, image.pixels.data(), 90));
+    platform::RGifImage gif;
+    gif.width = image.width;
+    gif.height = image.height;
+    gif.frames.push_back(platform::RGifFrame{0, 0, image.width, image.height, image.pixels,
+                                             platform::kGifDoNotDispose, 5});
+    gif.frames.push_back(
+        platform::RGifFrame{1, 1, 2, 1, {0xFF00FF00u, 0u}, platform::kGifRestoreBackground, 5});
+    Save(dir + "/seed_gif", 5, platform::EncodeGIF(gif, true));
     return 0;
 }
