@@ -5,9 +5,11 @@
 // "#script NAME"; the scripts may call each other and the main program may call them.
 #include "../tests/script/Script_TestHost.h"
 
+#include "script/Code_Compile.h"
 #include "script/Variable_BuiltIn.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -79,6 +81,17 @@ int main(int argc, char** argv) {
     if (!code) {
         std::cerr << error << "\n";
         return 1;
+    }
+
+    if (std::getenv("QUARROW_BENCH_DUMP")) {
+        const CProgram& p = code->Program();
+        std::cerr << p.registers << " registers, " << p.locals << " locals\n";
+        for (size_t i = 0; i < p.code.size(); ++i) {
+            const RInstr& in = p.code[i];
+            std::cerr << i << ": op " << int(in.op) << " sub " << int(in.sub) << " a " << in.a
+                      << " b " << in.b << " c " << in.c << " k " << in.k << " id " << in.id
+                      << " target " << in.target << " flags " << int(in.flags) << "\n";
+        }
     }
 
     double best = 0;

@@ -1,11 +1,12 @@
 #include "script/Code_Exec.h"
 
+#include "runner/Support_Real.h"
+#include "script/Code_Compile.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
 #include "script/Code_Host.h"
 #include "script/Code_Operator.h"
 #include "script/Script_Main.h"
-#include "runner/Support_Real.h"
 #include "script/Variable_Main.h"
 
 #include <cstdint>
@@ -40,6 +41,167 @@ class DepthGuard {
     bool tooDeep_;
 };
 
+// The registers of every running execution, one frame above the other. Frames live in chunks
+// that never move, so a register stays where it is while the calls it waits for run; free
+// registers hold reals only.
+class RegisterStack {
+  public:
+    struct Mark {
+        size_t chunk;
+        uint32_t top;
+    };
+
+    // Null when the frames would exceed the bound.
+    RValue* Push(uint32_t n, Mark& mark) {
+        mark = {chunk_, top_};
+        if (!chunks_.empty() && n <= chunks_[chunk_].size - top_) {
+            RValue* r = chunks_[chunk_].regs.get() + top_;
+            top_ += n;
+            return r;
+        }
+        const size_t next = chunks_.empty() ? 0 : chunk_ + 1;
+        if (next == chunks_.size() || chunks_[next].size < n) {
+            const uint32_t size = n > kChunk ? n : kChunk;
+            const size_t old = next < chunks_.size() ? chunks_[next].size : 0;
+            if (total_ - old + size > kMaxRegisters) return nullptr;
+            Chunk c{std::make_unique<RValue[]>(size), size};
+            if (next == chunks_.size())
+                chunks_.push_back(std::move(c));
+            else
+                chunks_[next] = std::move(c);
+            total_ = total_ - old + size;
+        }
+        chunk_ = next;
+        top_ = n;
+        return chunks_[chunk_].regs.get();
+    }
+
+    void Pop(RValue* regs, uint32_t n, const Mark& mark) {
+        for (uint32_t i = 0; i < n; ++i)
+            if (regs[i].IsString()) regs[i].SetReal(0);
+        chunk_ = mark.chunk;
+        top_ = mark.top;
+    }
+
+  private:
+    static constexpr uint32_t kChunk = 1 << 14;
+    static constexpr size_t kMaxRegisters = size_t{1} << 22;
+    struct Chunk {
+        std::unique_ptr<RValue[]> regs;
+        uint32_t size;
+    };
+    std::vector<Chunk> chunks_;
+    size_t chunk_ = 0;
+    uint32_t top_ = 0;
+    size_t total_ = 0;
+};
+
+RegisterStack g_registers;
+
+// The state of a running `repeat` or `with`.
+struct AuxSlot {
+    enum Mode : int32_t { kSingle, kAll, kFamily };
+    int64_t remaining = 0;
+    CInstance* savedSelf = nullptr;
+    CInstance* savedOther = nullptr;
+    CVariableList* savedVars = nullptr;
+    CInstance* single = nullptr;
+    Mode mode = kSingle;
+    int32_t object = 0;
+    int32_t next = 0;
+    int32_t count = 0;
+};
+
+std::vector<AuxSlot> g_aux;
+
+enum class Arith { Add, Sub, Mul, Div, IDiv, Mod, Lt, Le, Eq, Ne, Ge, Gt };
+
+constexpr int32_t CodeOf(Arith a) {
+    switch (a) {
+    case Arith::Add:
+        return kOpPlus;
+    case Arith::Sub:
+        return kOpMinus;
+    case Arith::Mul:
+        return kOpMultiply;
+    case Arith::Div:
+        return kOpDivide;
+    case Arith::IDiv:
+        return kOpDiv;
+    case Arith::Mod:
+        return kOpMod;
+    case Arith::Lt:
+        return kOpLess;
+    case Arith::Le:
+        return kOpLessEqual;
+    case Arith::Eq:
+        return kOpEqual;
+    case Arith::Ne:
+        return kOpNotEqual;
+    case Arith::Ge:
+        return kOpGreaterEqual;
+    case Arith::Gt:
+        return kOpGreater;
+    }
+    return 0;
+}
+
+// The comparisons of two reals, with the tolerance.
+template <Arith A> inline bool Compare(double l, double r) {
+    const double d = l - r;
+    if constexpr (A == Arith::Lt) return d < -kCompareEpsilon;
+    if constexpr (A == Arith::Le) return d <= kCompareEpsilon;
+    if constexpr (A == Arith::Eq) return d > -kCompareEpsilon && d < kCompareEpsilon;
+    if constexpr (A == Arith::Ne) return d < -kCompareEpsilon || d > kCompareEpsilon;
+    if constexpr (A == Arith::Ge) return d >= -kCompareEpsilon;
+    if constexpr (A == Arith::Gt) return d > kCompareEpsilon;
+    return false;
+}
+
+// An operator on two reals; false when it needs the general routine (a zero divisor).
+template <Arith A> inline bool Arithmetic(double l, double r, double& out) {
+    if constexpr (A == Arith::Add) {
+        out = l + r;
+    } else if constexpr (A == Arith::Sub) {
+        out = l - r;
+    } else if constexpr (A == Arith::Mul) {
+        out = l * r;
+    } else if constexpr (A == Arith::Div) {
+        if (r == 0) return false;
+        out = l / r;
+    } else if constexpr (A == Arith::IDiv) {
+        if (r == 0) return false;
+        out = DivReals(l, r);
+    } else if constexpr (A == Arith::Mod) {
+        if (r == 0) return false;
+        out = ModReals(l, r);
+    } else {
+        out = Compare<A>(l, r) ? 1 : 0;
+    }
+    return true;
+}
+
+// The compound operators on two reals that need no general routine.
+inline bool CompoundReal(int32_t op, double l, double r, double& out) {
+    switch (op) {
+    case kOpPlus:
+        out = l + r;
+        return true;
+    case kOpMinus:
+        out = l - r;
+        return true;
+    case kOpMultiply:
+        out = l * r;
+        return true;
+    case kOpDivide:
+        if (r == 0) return false;
+        out = l / r;
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void SetInstanceHost(IInstanceHost* host) {
@@ -72,14 +234,7 @@ bool Execute(const CCode& code, CInstance* self, CInstance* other, RValue& resul
         return false;
     }
     CExecutor ex(code, self, other, &result);
-    const CNode& root = code.Root();
-    if (code.GetKind() == CCode::kExpression) return ex.Eval(root, result);
-    if (root.kind == kNodeEmptyProgram) return true;
-    if (root.kind != kNodeBlock) {
-        RecordError(code, root.pos, "This is not a program.");
-        return false;
-    }
-    return ex.Run(root) != kStatusError;
+    return ex.Run();
 }
 
 bool ExecuteAndReport(const CCode& code, CInstance* self, CInstance* other, RValue& result) {
@@ -96,378 +251,475 @@ bool ExecuteInScript(const CCode& code, CInstance* self, CInstance* other, RValu
 }
 
 CExecutor::CExecutor(const CCode& code, CInstance* self, CInstance* other, RValue* result)
-    : code_(code), self_(self), other_(other), selfVars_(&g_host->Variables(self)), host_(g_host),
-      result_(result) {}
+    : code_(code), prog_(code.Program()), self_(self), other_(other),
+      selfVars_(&g_host->Variables(self)), host_(g_host), result_(result) {}
 
-bool CExecutor::Fail(const CNode& n, std::string_view message) {
-    RecordError(code_, n.pos, message);
+CExecutor::~CExecutor() = default;
+
+bool CExecutor::Fail(int32_t pos, std::string_view message) {
+    RecordError(code_, pos, message);
     return false;
 }
 
-bool CExecutor::Eval(const CNode& n, RValue& out) {
-    switch (n.kind) {
-    case kNodeConstant:
-        out = n.value;
-        return true;
-    case kNodeFixedVariable:
-        // The common case, a plain variable of self, a local or a global, read directly.
-        if (n.id >= kFirstUserVariable) {
-            if (CVariableList* list = ListFor(n.instance, n.id, false)) {
-                int slot = list->Find(n.id, n.slotHint);
-                if (slot >= 0) {
-                    n.slotHint = slot;
-                    out = list->At(slot).value;
-                    return true;
-                }
-            }
-        }
-        if (n.id < kBuiltInVariableLimit && (n.instance == kInstUnset || n.instance == kInstSelf)) {
-            const RBuiltInVariable* v = BuiltInVariable(n.id);
-            if (v && v->getter) {
-                out.SetReal(0);
-                v->getter(self_, 0, out);
-                return true;
-            }
-        }
-        return ReadVariable(n, out);
-    case kNodeVariable:
-        return ReadVariable(n, out);
-    case kNodeCall:
-        return Call(n, out);
-    case kNodeUnary: {
-        if (!Eval(n.children[0], out)) return false;
-        if (const char* err = UnaryOp(n.id, out)) return Fail(n, err);
-        return true;
-    }
-    case kNodeBinary: {
-        // The left operand is evaluated into out unless it is a constant; the right one is
-        // read where it lives when it can be (nothing runs between that read and its use).
-        const CNode& lc = n.children[0];
-        const RValue* left = &lc.value;
-        if (lc.kind != kNodeConstant) {
-            if (!Eval(lc, out)) return false;
-            left = &out;
-        }
-        RValue temp;
-        const RValue* right = EvalRef(n.children[1], temp);
-        if (!right) return false;
-        if (left->IsReal() && right->IsReal()) {
-            // Arithmetic and comparisons of two reals, inline; the rest in BinaryOp.
-            const double l = left->Real(), r = right->Real();
-            switch (n.id) {
-            case kOpPlus:
-                out.SetReal(l + r);
-                return true;
-            case kOpMinus:
-                out.SetReal(l - r);
-                return true;
-            case kOpMultiply:
-                out.SetReal(l * r);
-                return true;
-            case kOpDivide:
-                if (r == 0) break;
-                out.SetReal(l / r);
-                return true;
-            case kOpDiv:
-                if (r == 0) break;
-                out.SetReal(DivReals(l, r));
-                return true;
-            case kOpMod:
-                if (r == 0) break;
-                out.SetReal(ModReals(l, r));
-                return true;
-            case kOpLess:
-                out.SetReal(l - r < -kCompareEpsilon ? 1 : 0);
-                return true;
-            case kOpLessEqual:
-                out.SetReal(l - r <= kCompareEpsilon ? 1 : 0);
-                return true;
-            case kOpGreater:
-                out.SetReal(l - r > kCompareEpsilon ? 1 : 0);
-                return true;
-            case kOpGreaterEqual:
-                out.SetReal(l - r >= -kCompareEpsilon ? 1 : 0);
-                return true;
-            default:
-                break;
-            }
-        }
-        if (left != &out) out = *left;
-        if (const char* err = BinaryOp(n.id, out, *right)) return Fail(n, err);
-        return true;
-    }
-    default:
-        return Fail(n, "(Sub-)expression expected.");
-    }
-}
-
-bool CExecutor::Call(const CNode& n, RValue& out) {
-    RValue args[kMaxArguments];
-    const int argc = int(n.children.size());
-    for (int i = 0; i < argc; ++i)
-        if (!Eval(n.children[size_t(i)], args[i])) return false;
-    const int32_t f = n.id;
-    if (f >= kFirstExtensionFunction) {
-        const RExtensionHooks& ext = ExtensionHooks();
-        out.SetReal(0);
-        if (ext.call && ext.call(f - kFirstExtensionFunction, self_, other_, argc, args, out))
-            return true;
-        // A failure that recorded nothing must not leave an older message to be reported.
-        if (!ErrorRecorded()) Fail(n, "Unknown function or script: <undefined>");
-        return false;
-    }
-    if (f >= kFirstScriptFunction) {
-        const int index = f - kFirstScriptFunction;
-        if (CallScript(index, self_, other_, args, argc, out)) return true;
-        if (!ErrorRecorded()) Fail(n, "Unknown function or script: " + ScriptName(index));
-        return false;
-    }
-    out.SetReal(0);
-    const RFunction* fn = Function(f);
-    if (!fn) return true;
-    if (!fn->handler) {
-        ReportRuntimeError("Function " + fn->name + " is not implemented.", false);
-        return true;
-    }
-    fn->handler(self_, other_, argc, out, args);
-    return true;
-}
-
-bool CExecutor::LoopStep(const CNode& n) {
+bool CExecutor::LoopStep(int32_t pos) {
     if (g_loopBudget < 0) return true;
-    if (g_loopBudget == 0) return Fail(n, "Loop budget exhausted.");
+    if (g_loopBudget == 0) return Fail(pos, "Loop budget exhausted.");
     --g_loopBudget;
     return true;
 }
 
-const RValue* CExecutor::EvalRef(const CNode& n, RValue& temp) {
-    if (n.kind == kNodeConstant) return &n.value;
-    if (n.kind == kNodeFixedVariable && n.id >= kFirstUserVariable) {
-        if (CVariableList* list = ListFor(n.instance, n.id, false)) {
-            int slot = list->Find(n.id, n.slotHint);
-            if (slot >= 0) {
-                n.slotHint = slot;
-                return &list->At(slot).value;
-            }
-        }
-    }
-    return Eval(n, temp) ? &temp : nullptr;
+const RValue& CExecutor::Operand(uint32_t o) const {
+    return (o & kConstOperand) ? prog_.constants[o & ~kConstOperand] : regs_[o];
 }
 
-bool CExecutor::Condition(const CNode& stmt, const CNode& expr, const char* typeError,
-                          bool& truth) {
-    RValue temp;
-    const RValue* v = EvalRef(expr, temp);
-    if (!v) return false;
-    if (v->IsString()) return Fail(stmt, typeError);
-    truth = RealIsTrue(v->Real());
+bool CExecutor::Run() {
+    RegisterStack::Mark mark;
+    const uint32_t n = prog_.registers;
+    regs_ = g_registers.Push(n, mark);
+    if (!regs_) {
+        RecordError(code_, 1, "Recursion too deep.");
+        return false;
+    }
+    for (uint32_t s : prog_.undefinedAtStart) regs_[s] = UndefinedLocal();
+    auxBase_ = g_aux.size();
+    if (prog_.auxSlots > 0) g_aux.resize(auxBase_ + prog_.auxSlots);
+    const bool ok = Loop(prog_.code.data());
+    if (prog_.auxSlots > 0) g_aux.resize(auxBase_);
+    g_registers.Pop(regs_, n, mark);
+    return ok;
+}
+
+// The right operand may be the same register as the destination; the result is only stored
+// once the operator succeeded.
+bool CExecutor::BinarySlow(const RInstr& in, int32_t op, RValue& dst, const RValue& l,
+                           const RValue& r) {
+    const char* err;
+    if (&dst == &l) {
+        err = BinaryOp(op, dst, r);
+    } else {
+        RValue t(l);
+        err = BinaryOp(op, t, r);
+        if (!err) dst = std::move(t);
+    }
+    return err ? Fail(in.pos, err) : true;
+}
+
+bool CExecutor::CompareSlow(const RInstr& in, int32_t op, const RValue& l, const RValue& r,
+                            bool& truth) {
+    RValue t(l);
+    if (const char* err = BinaryOp(op, t, r)) return Fail(in.pos, err);
+    truth = RealIsTrue(t.Real());
     return true;
 }
 
-int CExecutor::Run(const CNode& n) {
-    switch (n.kind) {
-    case kNodeCall: {
-        RValue ignored;
-        return Eval(n, ignored) ? kStatusNormal : kStatusError;
+bool CExecutor::Call(const RInstr& in) {
+    RValue* args = regs_ + in.b;
+    RValue& out = regs_[in.a];
+    const int argc = int(in.c);
+    switch (in.op) {
+    case Op::CallScript: {
+        auto& slots = *reinterpret_cast<RValue(*)[kMaxArguments]>(args);
+        if (CallScript(in.id, self_, other_, slots, argc, out)) return true;
+        // A failure that recorded nothing must not leave an older message to be reported.
+        if (!ErrorRecorded()) Fail(in.pos, "Unknown function or script: " + ScriptName(in.id));
+        return false;
     }
-    case kNodeAssign:
-        return RunAssign(n);
-    case kNodeBlock:
-        for (const CNode& c : n.children) {
-            int st = Run(c);
-            if (st != kStatusNormal) return st;
-        }
-        return kStatusNormal;
-    case kNodeIf: {
-        bool truth;
-        if (!Condition(n, n.children[0], "Expression expected", truth)) return kStatusError;
-        if (truth) return Run(n.children[1]);
-        if (n.children.size() > 2) return Run(n.children[2]);
-        return kStatusNormal;
+    case Op::CallExtension: {
+        const RExtensionHooks& ext = ExtensionHooks();
+        out.SetReal(0);
+        if (ext.call && ext.call(in.id, self_, other_, argc, args, out)) return true;
+        if (!ErrorRecorded()) Fail(in.pos, "Unknown function or script: <undefined>");
+        return false;
     }
-    case kNodeWhile:
-        for (;;) {
-            if (!LoopStep(n)) return kStatusError;
-            bool truth;
-            if (!Condition(n, n.children[0], "Boolean expression expected", truth))
-                return kStatusError;
-            if (!truth) return kStatusNormal;
-            int st = Run(n.children[1]);
-            if (st == kStatusBreak) return kStatusNormal;
-            if (st == kStatusError || st == kStatusExit) return st;
+    default: {
+        out.SetReal(0);
+        const RFunction* fn = Function(in.id);
+        if (!fn) return true;
+        if (!fn->handler) {
+            ReportRuntimeError("Function " + fn->name + " is not implemented.", false);
+            return true;
         }
-    case kNodeDo:
-        for (;;) {
-            if (!LoopStep(n)) return kStatusError;
-            int st = Run(n.children[0]);
-            if (st == kStatusBreak) return kStatusNormal;
-            if (st == kStatusError || st == kStatusExit) return st;
-            bool truth;
-            if (!Condition(n, n.children[1], "Boolean expression expected", truth))
-                return kStatusError;
-            if (truth) return kStatusNormal;
-        }
-    case kNodeFor: {
-        int st = Run(n.children[0]);
-        if (st != kStatusNormal) return st;
-        for (;;) {
-            if (!LoopStep(n)) return kStatusError;
-            bool truth;
-            if (!Condition(n, n.children[1], "Expression expected", truth)) return kStatusError;
-            if (!truth) return kStatusNormal;
-            st = Run(n.children[3]);
-            if (st == kStatusBreak) return kStatusNormal;
-            if (st == kStatusError || st == kStatusExit) return st;
-            st = Run(n.children[2]);
-            if (st != kStatusNormal) return st;
-        }
+        fn->handler(self_, other_, argc, out, args);
+        return true;
     }
-    case kNodeRepeat: {
-        RValue count;
-        if (!Eval(n.children[0], count)) return kStatusError;
-        if (count.IsString()) {
-            Fail(n, "Repeat count must be a number");
-            return kStatusError;
-        }
-        int64_t times = RoundToInt64(count.Real());
-        for (int64_t i = 0; i < times; ++i) {
-            if (!LoopStep(n)) return kStatusError;
-            int st = Run(n.children[1]);
-            if (st == kStatusBreak) return kStatusNormal;
-            if (st == kStatusError || st == kStatusExit) return st;
-        }
-        return kStatusNormal;
-    }
-    case kNodeWith:
-        return RunWith(n);
-    case kNodeReturn: {
-        RValue v;
-        if (!Eval(n.children[0], v)) return kStatusError;
-        *result_ = std::move(v);
-        return kStatusExit;
-    }
-    case kNodeExit:
-        return kStatusExit;
-    case kNodeBreak:
-        return kStatusBreak;
-    case kNodeContinue:
-        return kStatusContinue;
-    case kNodeSwitch:
-        return RunSwitch(n);
-    case kNodeCase:
-        Fail(n, "Case statement only allowed inside switch statement.");
-        return kStatusError;
-    case kNodeDefault:
-        Fail(n, "Default statement only allowed inside switch statement.");
-        return kStatusError;
-    case kNodeVar:
-        return kStatusNormal;
-    case kNodeGlobalVar:
-        for (const CNode& c : n.children) DeclareGlobalVar(c.id);
-        return kStatusNormal;
-    default:
-        Fail(n, "Statement expected.");
-        return kStatusError;
     }
 }
 
-int CExecutor::RunBodyFor(const CNode& body, CInstance* inst) {
-    CInstance* savedSelf = self_;
-    CInstance* savedOther = other_;
-    CVariableList* savedVars = selfVars_;
-    other_ = self_;
-    self_ = inst;
-    selfVars_ = &host_->Variables(inst);
-    int st = Run(body);
-    self_ = savedSelf;
-    other_ = savedOther;
-    selfVars_ = savedVars;
-    return st;
-}
-
-int CExecutor::RunWith(const CNode& n) {
-    RValue target;
-    if (!Eval(n.children[0], target)) return kStatusError;
-    if (target.IsString()) {
-        Fail(n, "Object id expected");
-        return kStatusError;
-    }
-    const CNode& body = n.children[1];
+// Sets up the instances a `with` visits; `none` when there are none at all.
+bool CExecutor::WithInit(const RInstr& in, bool& none) {
+    const RValue& target = Operand(in.b);
+    if (target.IsString()) return Fail(in.pos, "Object id expected");
     const int32_t v = RoundToInt32(target.Real());
-    CInstance* single = nullptr;
+    AuxSlot& w = g_aux[auxBase_ + in.a];
+    w.mode = AuxSlot::kSingle;
+    w.single = nullptr;
+    w.next = 0;
+    none = false;
     switch (v) {
     case kInstLocal:
-        Fail(n, "Cannot use local in with statement.");
-        return kStatusError;
+        return Fail(in.pos, "Cannot use local in with statement.");
     case kInstGlobal:
-        Fail(n, "Cannot use global in with statement.");
-        return kStatusError;
-    case kInstNoone:
-        return kStatusNormal;
+        return Fail(in.pos, "Cannot use global in with statement.");
     case kInstUnset:
     case kInstSelf:
-        single = self_;
+        w.single = self_;
         break;
     case kInstOther:
-        single = other_;
+        w.single = other_;
         break;
-    case kInstAll: {
-        const int count = host_->ActiveCount();
-        for (int i = 0; i < count; ++i) {
-            CInstance* inst = host_->ActiveAt(i);
-            if (!inst || host_->IsDestroyed(inst)) continue;
-            int st = RunBodyFor(body, inst);
-            if (st == kStatusBreak) return kStatusNormal;
-            if (st == kStatusError || st == kStatusExit) return st;
-        }
-        return kStatusNormal;
-    }
+    case kInstAll:
+        w.mode = AuxSlot::kAll;
+        w.count = host_->ActiveCount();
+        break;
     default:
         if (v >= 0 && v < kFirstInstanceId) {
-            const int count = host_->FamilyCount(v);
-            for (int i = 0; i < count; ++i) {
-                CInstance* inst = host_->FamilyAt(v, i);
-                if (!inst || host_->IsDestroyed(inst)) continue;
-                int st = RunBodyFor(body, inst);
-                if (st == kStatusBreak) return kStatusNormal;
-                if (st == kStatusError || st == kStatusExit) return st;
-            }
-            return kStatusNormal;
+            w.mode = AuxSlot::kFamily;
+            w.object = v;
+            w.count = host_->FamilyCount(v);
+        } else if (v >= kFirstInstanceId) {
+            w.single = host_->FindInstance(v);
+            if (!w.single || host_->IsDestroyed(w.single)) none = true;
+        } else {
+            none = true; // noone and other negative values name nothing
         }
-        if (v >= kFirstInstanceId) {
-            single = host_->FindInstance(v);
-            if (!single || host_->IsDestroyed(single)) return kStatusNormal;
-            break;
-        }
-        return kStatusNormal; // other negative values name nothing
+        break;
     }
-    int st = RunBodyFor(body, single);
-    return st == kStatusContinue ? kStatusNormal : st;
+    w.savedSelf = self_;
+    w.savedOther = other_;
+    w.savedVars = selfVars_;
+    return true;
 }
 
-int CExecutor::RunSwitch(const CNode& n) {
-    RValue value;
-    if (!Eval(n.children[0], value)) return kStatusError;
-    size_t matched = 0;
-    for (size_t i = 1; i < n.children.size() && matched == 0; ++i) {
-        const CNode& c = n.children[i];
-        if (c.kind == kNodeDefault) {
-            matched = i;
-        } else if (c.kind == kNodeCase) {
-            RValue label;
-            if (!Eval(c.children[0], label)) return kStatusError;
-            if (label.SameAs(value)) matched = i;
+// Moves to the next instance of a `with`; false when there is none (self and other are back).
+bool CExecutor::WithNext(const RInstr& in) {
+    AuxSlot& w = g_aux[auxBase_ + in.a];
+    CInstance* inst = nullptr;
+    switch (w.mode) {
+    case AuxSlot::kSingle:
+        inst = w.single;
+        w.single = nullptr;
+        break;
+    case AuxSlot::kAll:
+        while (!inst && w.next < w.count) {
+            CInstance* p = host_->ActiveAt(w.next++);
+            if (p && !host_->IsDestroyed(p)) inst = p;
         }
+        break;
+    case AuxSlot::kFamily:
+        while (!inst && w.next < w.count) {
+            CInstance* p = host_->FamilyAt(w.object, w.next++);
+            if (p && !host_->IsDestroyed(p)) inst = p;
+        }
+        break;
     }
-    if (matched == 0) return kStatusNormal;
-    for (size_t i = matched + 1; i < n.children.size(); ++i) {
-        const CNode& c = n.children[i];
-        if (c.kind == kNodeCase || c.kind == kNodeDefault) continue;
-        int st = Run(c);
-        if (st == kStatusBreak) return kStatusNormal;
-        if (st != kStatusNormal) return st;
+    if (!inst) {
+        WithRestore(in.a);
+        return false;
     }
-    return kStatusNormal;
+    other_ = w.savedSelf;
+    self_ = inst;
+    selfVars_ = &host_->Variables(inst);
+    return true;
 }
+
+void CExecutor::WithRestore(uint32_t aux) {
+    const AuxSlot& w = g_aux[auxBase_ + aux];
+    self_ = w.savedSelf;
+    other_ = w.savedOther;
+    selfVars_ = w.savedVars;
+}
+
+#define QUARROW_ARITH_CASES(N)                                                                     \
+    case Op::N##RR: {                                                                              \
+        const RValue& l = R[in.b];                                                                 \
+        const RValue& r = R[in.c];                                                                 \
+        double v;                                                                                  \
+        if (l.IsReal() && r.IsReal() && Arithmetic<Arith::N>(l.Real(), r.Real(), v))               \
+            R[in.a].SetReal(v);                                                                    \
+        else if (!BinarySlow(in, CodeOf(Arith::N), R[in.a], l, r))                                 \
+            return false;                                                                          \
+        break;                                                                                     \
+    }                                                                                              \
+    case Op::N##RK: {                                                                              \
+        const RValue& l = R[in.b];                                                                 \
+        double v;                                                                                  \
+        if (l.IsReal() && Arithmetic<Arith::N>(l.Real(), in.k, v))                                 \
+            R[in.a].SetReal(v);                                                                    \
+        else if (!BinarySlow(in, CodeOf(Arith::N), R[in.a], l, RValue(in.k)))                      \
+            return false;                                                                          \
+        break;                                                                                     \
+    }                                                                                              \
+    case Op::N##KR: {                                                                              \
+        const RValue& r = R[in.c];                                                                 \
+        double v;                                                                                  \
+        if (r.IsReal() && Arithmetic<Arith::N>(in.k, r.Real(), v))                                 \
+            R[in.a].SetReal(v);                                                                    \
+        else if (!BinarySlow(in, CodeOf(Arith::N), R[in.a], RValue(in.k), r))                      \
+            return false;                                                                          \
+        break;                                                                                     \
+    }
+
+// The comparing jumps: count the loop iteration when asked, compare, jump on the sense.
+#define QUARROW_JUMP_CASES(N)                                                                      \
+    case Op::J##N##RR: {                                                                           \
+        if ((in.flags & kFlagLoopStep) && !LoopStep(in.pos2)) return false;                        \
+        const RValue& l = R[in.b];                                                                 \
+        const RValue& r = R[in.c];                                                                 \
+        bool truth;                                                                                \
+        if (l.IsReal() && r.IsReal())                                                              \
+            truth = Compare<Arith::N>(l.Real(), r.Real());                                         \
+        else if (!CompareSlow(in, CodeOf(Arith::N), l, r, truth))                                  \
+            return false;                                                                          \
+        if (truth == bool(in.flags & kFlagSense)) {                                                \
+            if ((in.flags & kFlagStepTaken) && !LoopStep(in.pos2)) return false;                   \
+            ip = code + in.target;                                                                 \
+            continue;                                                                              \
+        }                                                                                          \
+        break;                                                                                     \
+    }                                                                                              \
+    case Op::J##N##RK: {                                                                           \
+        if ((in.flags & kFlagLoopStep) && !LoopStep(in.pos2)) return false;                        \
+        const RValue& l = R[in.b];                                                                 \
+        bool truth;                                                                                \
+        if (l.IsReal())                                                                            \
+            truth = Compare<Arith::N>(l.Real(), in.k);                                             \
+        else if (!CompareSlow(in, CodeOf(Arith::N), l, RValue(in.k), truth))                       \
+            return false;                                                                          \
+        if (truth == bool(in.flags & kFlagSense)) {                                                \
+            if ((in.flags & kFlagStepTaken) && !LoopStep(in.pos2)) return false;                   \
+            ip = code + in.target;                                                                 \
+            continue;                                                                              \
+        }                                                                                          \
+        break;                                                                                     \
+    }
+
+bool CExecutor::Loop(const RInstr* ip) {
+    const RInstr* const code = ip;
+    RValue* const R = regs_;
+    for (;;) {
+        const RInstr& in = *ip;
+        switch (in.op) {
+        case Op::Move:
+            R[in.a] = R[in.b];
+            break;
+        case Op::LoadReal:
+            R[in.a].SetReal(in.k);
+            break;
+        case Op::LoadConst:
+            R[in.a] = prog_.constants[in.b];
+            break;
+        case Op::LoadLocal:
+            if (!IsUndefinedLocal(R[in.b]))
+                R[in.a] = R[in.b];
+            else if (!ReadFailed(in, in.id, 0, R[in.a]))
+                return false;
+            break;
+        case Op::EnsureLocal:
+            if (IsUndefinedLocal(R[in.a]) && !ReadFailed(in, in.id, 0, R[in.a])) return false;
+            break;
+        case Op::GetArg:
+            R[in.a] = ArgumentSlots()[in.b];
+            break;
+        case Op::SetArg:
+            ArgumentSlots()[in.b] = Operand(in.c);
+            break;
+        case Op::Get:
+        case Op::GetSelf:
+        case Op::GetGlobal: {
+            const CVariableList& list = in.op == Op::GetSelf ? *selfVars_
+                                        : in.op == Op::GetGlobal || IsGlobalVar(in.id)
+                                            ? GlobalVariables()
+                                            : *selfVars_;
+            const int slot = list.Find(in.id, in.hint);
+            if (slot >= 0) {
+                in.hint = slot;
+                R[in.a] = list.At(slot).value;
+            } else if (!Read(in, in.inst, in.id, 0, R[in.a])) {
+                return false;
+            }
+            break;
+        }
+        case Op::GetFixed:
+            if (!Read(in, in.inst, in.id, 0, R[in.a])) return false;
+            break;
+        case Op::Set:
+        case Op::SetSelf:
+        case Op::SetGlobal: {
+            CVariableList& list = in.op == Op::SetSelf                           ? *selfVars_
+                                  : in.op == Op::SetGlobal || IsGlobalVar(in.id) ? GlobalVariables()
+                                                                                 : *selfVars_;
+            const int slot = list.FindOrAdd(in.id, in.hint);
+            in.hint = slot;
+            RValue& stored = list.At(slot).value;
+            if (in.flags & kFlagMoveSource)
+                stored = std::move(R[in.c]);
+            else
+                stored = Operand(in.c);
+            break;
+        }
+        case Op::OpSet: {
+            CVariableList& list = in.inst == kInstSelf                           ? *selfVars_
+                                  : in.inst == kInstGlobal || IsGlobalVar(in.id) ? GlobalVariables()
+                                                                                 : *selfVars_;
+            const int slot = list.Find(in.id, in.hint);
+            if (slot >= 0) {
+                in.hint = slot;
+                RValue& stored = list.At(slot).value;
+                const RValue& v = Operand(in.c);
+                double out;
+                if (stored.IsReal() && v.IsReal() &&
+                    CompoundReal(in.binop, stored.Real(), v.Real(), out)) {
+                    stored.SetReal(out);
+                } else if (const char* err = BinaryOp(in.binop, stored, v)) {
+                    return Fail(in.pos, err);
+                }
+                break;
+            }
+            RValue v = Operand(in.c);
+            if (!Assign(in, in.inst, 0, v)) return false;
+            break;
+        }
+        case Op::SetFixed:
+        case Op::OpSetFixed: {
+            RValue v = (in.flags & kFlagMoveSource) ? std::move(R[in.c]) : Operand(in.c);
+            if (!Assign(in, in.inst, 0, v)) return false;
+            break;
+        }
+        case Op::GetX: {
+            int32_t inst, index;
+            if (!Resolve(in, inst, index) || !Read(in, inst, in.id, index, R[in.a])) return false;
+            break;
+        }
+        case Op::SetX:
+        case Op::OpSetX: {
+            int32_t inst, index;
+            if (!Resolve(in, inst, index)) return false;
+            RValue v = (in.flags & kFlagMoveSource) ? std::move(R[in.a]) : Operand(in.a);
+            if (!Assign(in, inst, index, v)) return false;
+            break;
+        }
+        case Op::CheckInst:
+            if (Operand(in.a).IsString()) return Fail(in.pos, "Wrong type of variable index");
+            break;
+        case Op::CheckIndex: {
+            const RValue& v = Operand(in.a);
+            if (v.IsString()) return Fail(in.pos, "Wrong type of array index");
+            const int64_t k = RoundToInt64(v.Real());
+            if (k < 0) return Fail(in.pos, "Negative array index");
+            if (k >= CVariableList::kRowLength) return Fail(in.pos, "Array index >= 32000");
+            break;
+        }
+        case Op::CallBuiltIn:
+        case Op::CallScript:
+        case Op::CallExtension:
+            if (!Call(in)) return false;
+            break;
+            QUARROW_ARITH_OPS(QUARROW_ARITH_CASES)
+        case Op::Binary:
+            if (!BinarySlow(in, in.sub, R[in.a], Operand(in.b), Operand(in.c))) return false;
+            break;
+        case Op::Unary: {
+            RValue v = Operand(in.b);
+            if (const char* err = UnaryOp(in.sub, v)) return Fail(in.pos, err);
+            R[in.a] = std::move(v);
+            break;
+        }
+        case Op::Jump:
+            ip = code + in.target;
+            continue;
+        case Op::JumpIf: {
+            if ((in.flags & kFlagLoopStep) && !LoopStep(in.pos2)) return false;
+            const RValue& v = Operand(in.a);
+            if (v.IsString())
+                return Fail(in.pos, in.sub == kCondBoolean ? "Boolean expression expected"
+                                                           : "Expression expected");
+            if (RealIsTrue(v.Real()) == bool(in.flags & kFlagSense)) {
+                if ((in.flags & kFlagStepTaken) && !LoopStep(in.pos2)) return false;
+                ip = code + in.target;
+                continue;
+            }
+            break;
+        }
+            QUARROW_COMPARE_OPS(QUARROW_JUMP_CASES)
+        case Op::JCompare: {
+            if ((in.flags & kFlagLoopStep) && !LoopStep(in.pos2)) return false;
+            bool truth;
+            if (!CompareSlow(in, in.sub, Operand(in.b), Operand(in.c), truth)) return false;
+            if (truth == bool(in.flags & kFlagSense)) {
+                if ((in.flags & kFlagStepTaken) && !LoopStep(in.pos2)) return false;
+                ip = code + in.target;
+                continue;
+            }
+            break;
+        }
+        case Op::LoopStep:
+            if (!LoopStep(in.pos)) return false;
+            break;
+        case Op::RepeatInit: {
+            const RValue& count = Operand(in.b);
+            if (count.IsString()) return Fail(in.pos, "Repeat count must be a number");
+            g_aux[auxBase_ + in.a].remaining = RoundToInt64(count.Real());
+            break;
+        }
+        case Op::RepeatNext: {
+            AuxSlot& r = g_aux[auxBase_ + in.a];
+            if (r.remaining <= 0) {
+                ip = code + in.target;
+                continue;
+            }
+            --r.remaining;
+            if (!LoopStep(in.pos)) return false;
+            break;
+        }
+        case Op::WithInit: {
+            bool none;
+            if (!WithInit(in, none)) return false;
+            if (none) {
+                ip = code + in.target;
+                continue;
+            }
+            break;
+        }
+        case Op::WithNext:
+            if (!WithNext(in)) {
+                ip = code + in.target;
+                continue;
+            }
+            break;
+        case Op::WithBreak:
+            WithRestore(in.a);
+            if (g_aux[auxBase_ + in.a].mode != AuxSlot::kSingle) {
+                ip = code + in.target;
+                continue;
+            }
+            break;
+        case Op::CaseJump:
+            if (Operand(in.a).SameAs(Operand(in.b))) {
+                ip = code + in.target;
+                continue;
+            }
+            break;
+        case Op::GlobalVar:
+            DeclareGlobalVar(in.id);
+            break;
+        case Op::Return:
+            if (in.a & kConstOperand)
+                *result_ = Operand(in.a);
+            else
+                *result_ = std::move(R[in.a]); // the frame ends here
+            return true;
+        case Op::End:
+            return true;
+        case Op::Error:
+            return Fail(in.pos, prog_.messages[size_t(in.id)]);
+        case Op::Count_:
+            return Fail(in.pos, "Statement expected.");
+        }
+        ++ip;
+    }
+}
+
+#undef QUARROW_ARITH_CASES
+#undef QUARROW_JUMP_CASES
 
 } // namespace quarrow

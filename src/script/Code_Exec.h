@@ -1,22 +1,16 @@
-// The interpreter: walks a compiled code tree for one instance.
+// The interpreter: runs the compiled form of a code (Code_Compile) for one instance.
 #pragma once
 
 #include "script/Code_Main.h"
 #include "script/Variable_Class.h"
 
+#include <memory>
+#include <vector>
+
 namespace quarrow {
 
 class CInstance;
 class IInstanceHost;
-
-// Statement statuses.
-enum ExecStatus : int {
-    kStatusNormal = 0,
-    kStatusError = -1,
-    kStatusExit = -2, // `exit` or `return`
-    kStatusBreak = -3,
-    kStatusContinue = -4,
-};
 
 // Runs a compiled code; true unless it stopped with an error (recorded, see Code_Error).
 // A program sets `result` only through `return`.
@@ -36,49 +30,66 @@ constexpr size_t kMaxExecStack = size_t{4} << 20;
 // it so that an endless loop ends.
 void SetLoopBudget(int64_t iterations);
 
-// One execution of one code: the context of the tree walk.
+struct CProgram;
+struct RInstr;
+struct RVariable;
+
+// One execution of one code: its registers, instances and locals.
 class CExecutor {
   public:
     CExecutor(const CCode& code, CInstance* self, CInstance* other, RValue* result);
+    ~CExecutor();
+    CExecutor(const CExecutor&) = delete;
+    CExecutor& operator=(const CExecutor&) = delete;
 
-    bool Eval(const CNode& n, RValue& out);
-    // The value of n where it already lives (a constant, a stored variable), or evaluated
-    // into temp; null after an error. Valid until the next evaluation.
-    const RValue* EvalRef(const CNode& n, RValue& temp);
-    int Run(const CNode& n);
+    // Runs the compiled code; false after an error (recorded).
+    bool Run();
 
   private:
-    // Code_Variable
-    bool ResolveTarget(const CNode& n, int32_t& inst, int32_t& index);
-    bool ReadVariable(const CNode& n, RValue& out);
-    bool ReadResolved(const CNode& n, int32_t inst, int32_t index, RValue& out);
-    bool Lookup(const CNode& n, int32_t inst, int32_t index, RValue& out);
-    bool LookupIn(const CNode& n, CInstance* inst, int32_t index, RValue& out);
-    bool WriteResolved(const CNode& n, int32_t inst, int32_t index, const RValue& value);
-    bool WriteTo(const CNode& n, CInstance* inst, int32_t index, const RValue& value);
-    // The one list a user variable of this instance value lives in, or null (built-in
-    // variables, objects, all, noone, missing instances; locals before the first write).
-    CVariableList* ListFor(int32_t inst, int32_t id, bool forWrite);
-    CVariableList& VariablesOf(CInstance* inst);
-    int RunAssign(const CNode& n);
+    bool Loop(const RInstr* ip);
+    bool Fail(int32_t pos, std::string_view message);
+    // Counts one loop iteration against the budget.
+    bool LoopStep(int32_t pos);
+    const RValue& Operand(uint32_t o) const;
+    bool BinarySlow(const RInstr& in, int32_t op, RValue& dst, const RValue& l, const RValue& r);
+    bool CompareSlow(const RInstr& in, int32_t op, const RValue& l, const RValue& r, bool& truth);
+    bool Call(const RInstr& in);
+    bool WithInit(const RInstr& in, bool& none);
+    bool WithNext(const RInstr& in);
+    void WithRestore(uint32_t aux);
 
-    // Code_Exec
-    bool Call(const CNode& n, RValue& out);
-    int RunWith(const CNode& n);
-    int RunBodyFor(const CNode& body, CInstance* inst);
-    int RunSwitch(const CNode& n);
-    bool Fail(const CNode& n, std::string_view message);
-    bool LoopStep(const CNode& n);
-    bool Condition(const CNode& stmt, const CNode& expr, const char* typeError, bool& truth);
+    // Code_Variable
+    bool Resolve(const RInstr& in, int32_t& inst, int32_t& index);
+    RValue* Locate(int32_t inst, int32_t id, int32_t index, bool forWrite, int32_t& hint);
+    RValue* LocalElement(int32_t id, int32_t index, bool forWrite);
+    bool Lookup(int32_t inst, int32_t id, int32_t index, RValue& out, int32_t& hint);
+    bool LookupIn(CInstance* inst, int32_t id, int32_t index, RValue& out, int32_t& hint);
+    bool Read(const RInstr& in, int32_t inst, int32_t id, int32_t index, RValue& out);
+    bool ReadFailed(const RInstr& in, int32_t id, int32_t index, RValue& out);
+    bool WriteResolved(int32_t inst, int32_t id, int32_t index, const RValue& value, int32_t& hint);
+    bool WriteTo(CInstance* inst, int32_t id, int32_t index, const RValue& value, int32_t& hint);
+    bool Assign(const RInstr& in, int32_t inst, int32_t index, RValue& value);
+    CVariableList& VariablesOf(CInstance* inst);
 
     const CCode& code_;
+    const CProgram& prog_;
     CInstance* self_;
     CInstance* other_;
     CVariableList* selfVars_;
     IInstanceHost* host_;
     RValue* result_;
-    CVariableList locals_;
-    bool hasLocals_ = false;
+    RValue* regs_ = nullptr;
+    size_t auxBase_ = 0;
+    // Arrays of locals (their element 0 is the register) and locals that only a computed
+    // instance reaches, both made on first use.
+    std::unique_ptr<std::vector<RVariable>> localRows_;
+    std::unique_ptr<CVariableList> extraLocals_;
 };
+
+// The value that a local's register holds until the local is first written.
+const RValue& UndefinedLocal();
+inline bool IsUndefinedLocal(const RValue& v) {
+    return v.IsString() && v.Str().data() == UndefinedLocal().Str().data();
+}
 
 } // namespace quarrow

@@ -1,5 +1,6 @@
 #include "script/Code_Main.h"
 
+#include "script/Code_Compile.h"
 #include "script/Code_Error.h"
 #include "script/Code_Phase1.h"
 #include "script/Code_Phase2.h"
@@ -36,6 +37,7 @@ bool CCode::Compile() {
         constant_ = root->value;
         kind_ = kConstant;
     }
+    program_ = CompileTree(*this, *root);
     root_ = std::move(root);
     compiled_ = true;
     return true;

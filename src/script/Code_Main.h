@@ -87,14 +87,14 @@ enum InstanceValue : int32_t {
 // Instance values from here up are instance ids; below, from 0, object indexes.
 constexpr int32_t kFirstInstanceId = 100000;
 
+struct CProgram;
+
 struct CNode {
     int32_t kind = 0;
     int32_t id = 0;       // function id, variable id or operator code
     int32_t instance = 0; // kind 8: the fixed instance value
     int32_t pos = 0;      // character position of the token that starts the node
-    // Variable nodes: slot of the last hit, tried first on the next access.
-    mutable int32_t slotHint = -1;
-    int32_t depth = 1; // height of the subtree, bounded by the compiler
+    int32_t depth = 1;    // height of the subtree, bounded by the compiler
     RValue value;
     std::vector<CNode> children;
 };
@@ -116,6 +116,8 @@ class CCode {
     bool Compiled() const { return compiled_; }
     const std::string& Text() const { return text_; }
     const CNode& Root() const { return *root_; }
+    // The instructions the interpreter runs; valid when compiled.
+    const CProgram& Program() const { return *program_; }
     const RValue& Constant() const { return constant_; }
 
   private:
@@ -123,6 +125,7 @@ class CCode {
     bool compiled_ = false;
     std::string text_;
     std::unique_ptr<CNode> root_;
+    std::unique_ptr<CProgram> program_;
     RValue constant_;
 };
 

@@ -1,177 +1,228 @@
-// Variable access of the interpreter: resolving a variable node to an instance value and an
-// array index, and reading and writing through self, other, all, global, locals, objects and
-// instance ids.
+// Variable access of the interpreter: resolving an instance value and an array index, and
+// reading and writing through self, other, all, global, locals, objects and instance ids.
+#include "runner/Support_Real.h"
+#include "script/Code_Compile.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Host.h"
 #include "script/Code_Operator.h"
-#include "runner/Support_Real.h"
 #include "script/Variable_Main.h"
+
+#include <algorithm>
 
 namespace quarrow {
 
 namespace {
 
-bool Get(const CVariableList& list, const CNode& n, int32_t index, RValue& out) {
-    int slot = list.Find(n.id, n.slotHint);
+bool Get(const CVariableList& list, int32_t id, int32_t index, RValue& out, int32_t& hint) {
+    int slot = list.Find(id, hint);
     if (slot < 0) return false;
-    n.slotHint = slot;
+    hint = slot;
     const RValue* e = CVariableList::Element(list.At(slot), index);
     if (!e) return false;
     out = *e;
     return true;
 }
 
-void Set(CVariableList& list, const CNode& n, int32_t index, const RValue& value) {
-    int slot = list.FindOrAdd(n.id, n.slotHint);
-    n.slotHint = slot;
+void Set(CVariableList& list, int32_t id, int32_t index, const RValue& value, int32_t& hint) {
+    int slot = list.FindOrAdd(id, hint);
+    hint = slot;
     CVariableList::ElementForWrite(list.At(slot), index) = value;
 }
 
-int32_t AssignOperator(int32_t op) {
-    switch (op) {
-    case kOpAddAssign:
-        return kOpPlus;
-    case kOpSubAssign:
-        return kOpMinus;
-    case kOpMulAssign:
-        return kOpMultiply;
-    case kOpDivAssign:
-        return kOpDivide;
-    case kOpOrAssign:
-        return kOpBitOr;
-    case kOpAndAssign:
-        return kOpBitAnd;
-    case kOpXorAssign:
-        return kOpBitXor;
-    default:
-        return 0;
-    }
-}
-
 } // namespace
+
+const RValue& UndefinedLocal() {
+    static const RValue undefined("<undefined local>");
+    return undefined;
+}
 
 CVariableList& CExecutor::VariablesOf(CInstance* inst) {
     return inst == self_ ? *selfVars_ : host_->Variables(inst);
 }
 
-bool CExecutor::ResolveTarget(const CNode& n, int32_t& inst, int32_t& index) {
-    if (n.kind == kNodeFixedVariable) {
-        inst = n.instance;
-        index = 0;
-        return true;
+bool CExecutor::Resolve(const RInstr& in, int32_t& inst, int32_t& index) {
+    if (in.flags & kFlagInstConst) {
+        inst = in.inst;
+    } else {
+        const RValue& v = Operand(in.b);
+        if (v.IsString()) return Fail(in.pos2, "Wrong type of variable index");
+        inst = RoundToInt32(v.Real());
     }
-    RValue v;
-    if (!Eval(n.children[0], v)) return false;
-    if (v.IsString()) return Fail(n, "Wrong type of variable index");
-    inst = RoundToInt32(v.Real());
     index = 0;
-    for (size_t i = 1; i < n.children.size(); ++i) {
-        if (!Eval(n.children[i], v)) return false;
-        if (v.IsString()) return Fail(n, "Wrong type of array index");
+    for (int i = 0; i < in.sub; ++i) {
+        const RValue& v = Operand(i == 0 ? in.c : in.d);
+        if (v.IsString()) return Fail(in.pos2, "Wrong type of array index");
         int64_t k = RoundToInt64(v.Real());
-        if (k < 0) return Fail(n, "Negative array index");
-        if (k >= CVariableList::kRowLength) return Fail(n, "Array index >= 32000");
-        index = i == 1 ? int32_t(k) : index * CVariableList::kRowLength + int32_t(k);
+        if (k < 0) return Fail(in.pos2, "Negative array index");
+        if (k >= CVariableList::kRowLength) return Fail(in.pos2, "Array index >= 32000");
+        index = i == 0 ? int32_t(k) : index * CVariableList::kRowLength + int32_t(k);
     }
     return true;
 }
 
-bool CExecutor::ReadVariable(const CNode& n, RValue& out) {
-    int32_t inst, index;
-    if (!ResolveTarget(n, inst, index)) return false;
-    if (const CVariableList* list = ListFor(inst, n.id, false)) {
-        int slot = list->Find(n.id, n.slotHint);
-        if (slot >= 0) {
-            n.slotHint = slot;
-            if (const RValue* e = CVariableList::Element(list->At(slot), index)) {
-                out = *e;
-                return true;
-            }
+RValue* CExecutor::LocalElement(int32_t id, int32_t index, bool forWrite) {
+    const auto& ids = prog_.localIds;
+    auto it = std::lower_bound(ids.begin(), ids.end(), std::make_pair(id, uint32_t(0)));
+    if (it == ids.end() || it->first != id) {
+        // A local that no name of this code declares: only a computed instance reaches it.
+        if (!extraLocals_) {
+            if (!forWrite) return nullptr;
+            extraLocals_ = std::make_unique<CVariableList>();
         }
+        if (forWrite) {
+            RVariable& v = extraLocals_->At(extraLocals_->FindOrAdd(id));
+            return &CVariableList::ElementForWrite(v, index);
+        }
+        int slot = extraLocals_->Find(id);
+        return slot < 0 ? nullptr : CVariableList::Element(extraLocals_->At(slot), index);
     }
-    return ReadResolved(n, inst, index, out);
+    const uint32_t reg = it->second;
+    RValue& scalar = regs_[reg];
+    if (!forWrite) {
+        if (IsUndefinedLocal(scalar)) return nullptr;
+        if (index == 0) return &scalar;
+        if (!localRows_) return nullptr;
+        return CVariableList::Element((*localRows_)[reg], index);
+    }
+    if (IsUndefinedLocal(scalar)) scalar.SetReal(0);
+    if (index == 0) return &scalar;
+    if (!localRows_) localRows_ = std::make_unique<std::vector<RVariable>>(prog_.locals);
+    return &CVariableList::ElementForWrite((*localRows_)[reg], index);
 }
 
-bool CExecutor::ReadResolved(const CNode& n, int32_t inst, int32_t index, RValue& out) {
-    if (Lookup(n, inst, index, out)) return true;
-    if (TreatUninitializedAsZero()) {
-        out.SetReal(0);
+RValue* CExecutor::Locate(int32_t inst, int32_t id, int32_t index, bool forWrite, int32_t& hint) {
+    if (inst == kInstLocal) return LocalElement(id, index, forWrite);
+    if (id < kBuiltInVariableLimit) return nullptr;
+    CVariableList* list;
+    switch (inst) {
+    case kInstUnset:
+        list = IsGlobalVar(id) ? &GlobalVariables() : selfVars_;
+        break;
+    case kInstGlobal:
+        list = &GlobalVariables();
+        break;
+    case kInstSelf:
+        list = selfVars_;
+        break;
+    case kInstOther:
+        list = &VariablesOf(other_);
+        break;
+    default: {
+        if (inst < kFirstInstanceId) return nullptr;
+        CInstance* p = host_->FindInstance(inst);
+        if (!p || host_->IsDestroyed(p)) return nullptr;
+        list = &VariablesOf(p);
+        break;
+    }
+    }
+    if (forWrite) {
+        int slot = list->FindOrAdd(id, hint);
+        hint = slot;
+        return &CVariableList::ElementForWrite(list->At(slot), index);
+    }
+    int slot = list->Find(id, hint);
+    if (slot < 0) return nullptr;
+    hint = slot;
+    return CVariableList::Element(list->At(slot), index);
+}
+
+bool CExecutor::LookupIn(CInstance* inst, int32_t id, int32_t index, RValue& out, int32_t& hint) {
+    if (id < kBuiltInVariableLimit) {
+        out = GetBuiltIn(inst, id, index);
         return true;
     }
-    std::string message = "Unknown variable " + NameOfId(n.id);
-    if (index != 0) message += " or array index out of bounds";
-    return Fail(n, message);
+    return Get(VariablesOf(inst), id, index, out, hint);
 }
 
-bool CExecutor::LookupIn(const CNode& n, CInstance* inst, int32_t index, RValue& out) {
-    if (n.id < kBuiltInVariableLimit) {
-        out = GetBuiltIn(inst, n.id, index);
-        return true;
-    }
-    return Get(VariablesOf(inst), n, index, out);
-}
-
-bool CExecutor::Lookup(const CNode& n, int32_t inst, int32_t index, RValue& out) {
+bool CExecutor::Lookup(int32_t inst, int32_t id, int32_t index, RValue& out, int32_t& hint) {
     switch (inst) {
     case kInstLocal:
-        return hasLocals_ && Get(locals_, n, index, out);
+        if (const RValue* e = LocalElement(id, index, false)) {
+            out = *e;
+            return true;
+        }
+        return false;
     case kInstUnset:
-        if (IsGlobalVar(n.id)) return Get(GlobalVariables(), n, index, out);
-        return LookupIn(n, self_, index, out);
+        if (IsGlobalVar(id)) return Get(GlobalVariables(), id, index, out, hint);
+        return LookupIn(self_, id, index, out, hint);
     case kInstGlobal:
-        return Get(GlobalVariables(), n, index, out);
+        return Get(GlobalVariables(), id, index, out, hint);
     case kInstNoone:
         return false;
     case kInstAll: {
         const int count = host_->ActiveCount();
         for (int i = 0; i < count; ++i) {
             CInstance* p = host_->ActiveAt(i);
-            if (p && !host_->IsDestroyed(p)) return LookupIn(n, p, index, out);
+            if (p && !host_->IsDestroyed(p)) return LookupIn(p, id, index, out, hint);
         }
         return false;
     }
     case kInstOther:
-        return LookupIn(n, other_, index, out);
+        return LookupIn(other_, id, index, out, hint);
     case kInstSelf:
-        return LookupIn(n, self_, index, out);
+        return LookupIn(self_, id, index, out, hint);
     default:
         if (inst >= 0 && inst < kFirstInstanceId) {
             const int count = host_->FamilyCount(inst);
             for (int i = 0; i < count; ++i) {
                 CInstance* p = host_->FamilyAt(inst, i);
-                if (p && !host_->IsDestroyed(p)) return LookupIn(n, p, index, out);
+                if (p && !host_->IsDestroyed(p)) return LookupIn(p, id, index, out, hint);
             }
             return false;
         }
         if (inst >= kFirstInstanceId) {
             CInstance* p = host_->FindInstance(inst);
-            return p && !host_->IsDestroyed(p) && LookupIn(n, p, index, out);
+            return p && !host_->IsDestroyed(p) && LookupIn(p, id, index, out, hint);
         }
         return false;
     }
 }
 
-bool CExecutor::WriteTo(const CNode& n, CInstance* inst, int32_t index, const RValue& value) {
-    if (n.id < kBuiltInVariableLimit) return SetBuiltIn(inst, n.id, index, value);
-    Set(VariablesOf(inst), n, index, value);
+bool CExecutor::ReadFailed(const RInstr& in, int32_t id, int32_t index, RValue& out) {
+    if (TreatUninitializedAsZero()) {
+        out.SetReal(0);
+        return true;
+    }
+    std::string message = "Unknown variable " + NameOfId(id);
+    if (index != 0) message += " or array index out of bounds";
+    return Fail(in.pos2, message);
+}
+
+bool CExecutor::Read(const RInstr& in, int32_t inst, int32_t id, int32_t index, RValue& out) {
+    if (const RValue* e = Locate(inst, id, index, false, in.hint)) {
+        out = *e;
+        return true;
+    }
+    RValue v;
+    if (Lookup(inst, id, index, v, in.hint)) {
+        out = std::move(v);
+        return true;
+    }
+    return ReadFailed(in, id, index, out);
+}
+
+bool CExecutor::WriteTo(CInstance* inst, int32_t id, int32_t index, const RValue& value,
+                        int32_t& hint) {
+    if (id < kBuiltInVariableLimit) return SetBuiltIn(inst, id, index, value);
+    Set(VariablesOf(inst), id, index, value, hint);
     return true;
 }
 
-bool CExecutor::WriteResolved(const CNode& n, int32_t inst, int32_t index, const RValue& value) {
+bool CExecutor::WriteResolved(int32_t inst, int32_t id, int32_t index, const RValue& value,
+                              int32_t& hint) {
     switch (inst) {
     case kInstLocal:
-        hasLocals_ = true;
-        Set(locals_, n, index, value);
+        *LocalElement(id, index, true) = value;
         return true;
     case kInstUnset:
-        if (IsGlobalVar(n.id)) {
-            Set(GlobalVariables(), n, index, value);
+        if (IsGlobalVar(id)) {
+            Set(GlobalVariables(), id, index, value, hint);
             return true;
         }
-        return WriteTo(n, self_, index, value);
+        return WriteTo(self_, id, index, value, hint);
     case kInstGlobal:
-        Set(GlobalVariables(), n, index, value);
+        Set(GlobalVariables(), id, index, value, hint);
         return true;
     case kInstNoone:
         return false;
@@ -180,109 +231,57 @@ bool CExecutor::WriteResolved(const CNode& n, int32_t inst, int32_t index, const
         const int count = host_->ActiveCount();
         for (int i = 0; i < count; ++i) {
             CInstance* p = host_->ActiveAt(i);
-            if (p && !host_->IsDestroyed(p)) ok = WriteTo(n, p, index, value);
+            if (p && !host_->IsDestroyed(p)) ok = WriteTo(p, id, index, value, hint);
         }
         return ok;
     }
     case kInstOther:
-        return WriteTo(n, other_, index, value);
+        return WriteTo(other_, id, index, value, hint);
     case kInstSelf:
-        return WriteTo(n, self_, index, value);
+        return WriteTo(self_, id, index, value, hint);
     default:
         if (inst >= 0 && inst < kFirstInstanceId) {
             bool ok = true;
             const int count = host_->FamilyCount(inst);
             for (int i = 0; i < count; ++i) {
                 CInstance* p = host_->FamilyAt(inst, i);
-                if (p && !host_->IsDestroyed(p)) ok = WriteTo(n, p, index, value);
+                if (p && !host_->IsDestroyed(p)) ok = WriteTo(p, id, index, value, hint);
             }
             return ok;
         }
         if (inst >= kFirstInstanceId) {
             CInstance* p = host_->FindInstance(inst);
             if (!p || host_->IsDestroyed(p)) return true; // no such instance: nothing to do
-            return WriteTo(n, p, index, value);
+            return WriteTo(p, id, index, value, hint);
         }
         return false;
     }
 }
 
-CVariableList* CExecutor::ListFor(int32_t inst, int32_t id, bool forWrite) {
-    if (id < kBuiltInVariableLimit) return nullptr;
-    switch (inst) {
-    case kInstLocal:
-        if (forWrite) hasLocals_ = true;
-        return hasLocals_ ? &locals_ : nullptr;
-    case kInstUnset:
-        return IsGlobalVar(id) ? &GlobalVariables() : selfVars_;
-    case kInstGlobal:
-        return &GlobalVariables();
-    case kInstSelf:
-        return selfVars_;
-    case kInstOther:
-        return &VariablesOf(other_);
-    default:
-        if (inst >= kFirstInstanceId) {
-            CInstance* p = host_->FindInstance(inst);
-            if (p && !host_->IsDestroyed(p)) return &VariablesOf(p);
+// An assignment to a resolved target: `value` is the right-hand side (it may be consumed);
+// a compound assignment reads the target, applies its operator and writes the result. A
+// variable that lives in one list (self, other, a local, a global, an instance id) is
+// changed where it is, which lets a string grow without being copied each time.
+bool CExecutor::Assign(const RInstr& in, int32_t inst, int32_t index, RValue& value) {
+    const int32_t id = in.id;
+    if (RValue* stored = Locate(inst, id, index, in.binop == 0, in.hint)) {
+        if (in.binop == 0) {
+            *stored = std::move(value);
+            return true;
         }
-        return nullptr;
+        if (const char* err = BinaryOp(in.binop, *stored, value)) return Fail(in.pos, err);
+        return true;
     }
-}
-
-int CExecutor::RunAssign(const CNode& n) {
-    const CNode& target = n.children[0];
-    int32_t inst, index;
-    if (!ResolveTarget(target, inst, index)) return kStatusError;
-    RValue value;
-    if (!Eval(n.children[1], value)) return kStatusError;
-    // A variable that lives in one list (self, other, a local, a global, an instance id) is
-    // written where it is; a compound assignment changes the stored value in place, which
-    // also lets a string grow without being copied each time.
-    if (CVariableList* list = ListFor(inst, target.id, n.id == kOpAssign)) {
-        if (n.id == kOpAssign) {
-            int slot = list->FindOrAdd(target.id, target.slotHint);
-            target.slotHint = slot;
-            CVariableList::ElementForWrite(list->At(slot), index) = std::move(value);
-            return kStatusNormal;
-        }
-        int slot = list->Find(target.id, target.slotHint);
-        if (slot >= 0) {
-            target.slotHint = slot;
-            RValue* stored = CVariableList::Element(list->At(slot), index);
-            if (stored) {
-                if (n.id == kOpAddAssign && stored->IsReal() && value.IsReal()) {
-                    stored->SetReal(stored->Real() + value.Real());
-                    return kStatusNormal;
-                }
-                if (const char* err = BinaryOp(AssignOperator(n.id), *stored, value)) {
-                    Fail(n, err);
-                    return kStatusError;
-                }
-                return kStatusNormal;
-            }
-        }
-    }
-    if (n.id != kOpAssign) {
+    if (in.binop != 0) {
         RValue current;
-        if (!Lookup(target, inst, index, current)) {
-            if (!TreatUninitializedAsZero()) {
-                ReadResolved(target, inst, index, current); // records the error
-                return kStatusError;
-            }
-            current.SetReal(0);
-        }
-        if (const char* err = BinaryOp(AssignOperator(n.id), current, value)) {
-            Fail(n, err);
-            return kStatusError;
-        }
+        if (!Lookup(inst, id, index, current, in.hint) && !ReadFailed(in, id, index, current))
+            return false;
+        if (const char* err = BinaryOp(in.binop, current, value)) return Fail(in.pos, err);
         value = std::move(current);
     }
-    if (!WriteResolved(target, inst, index, value)) {
-        Fail(n, "Cannot assign to the variable");
-        return kStatusError;
-    }
-    return kStatusNormal;
+    if (!WriteResolved(inst, id, index, value, in.hint))
+        return Fail(in.pos, "Cannot assign to the variable");
+    return true;
 }
 
 } // namespace quarrow
