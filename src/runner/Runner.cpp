@@ -6,8 +6,11 @@
 #include "runner/Runner_CommandLine.h"
 #include "runner/Runner_Info.h"
 #include "runner/Runner_Load.h"
+#include "runner/Runner_Script.h"
 #include "runner/Support_File.h"
 #include "runner/Text_Encoding.h"
+#include "script/Code_Function.h"
+#include "script/Function_Table.h"
 
 #include <filesystem>
 #include <iostream>
@@ -90,6 +93,7 @@ int RunGame(const CommandLine& cl) {
     LoadHooks hooks;
     hooks.showMessage = Runner_ShowMessage;
     hooks.tempDir = TempDir_Path();
+    hooks.builtinFunction = [](const std::string& name) { return FindBuiltInFunction(name); };
     std::string message;
     if (!Runner_LoadGameData(file, data, hooks, message)) {
         Runner_ShowMessage(message);
@@ -129,14 +133,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     g_runner.headless = cl.headless;
+    RegisterBuiltInFunctions();
     if (cl.listFunctions) {
-        std::cerr << "quarrow: --list-functions is not implemented yet\n";
-        return 1;
+        Runner_ListFunctions(std::cout);
+        return 0;
     }
-    if (cl.runScript) {
-        std::cerr << "quarrow: --run-script is not implemented yet\n";
-        return 1;
-    }
+    if (cl.runScript) return Runner_RunScript(*cl.runScript, cl.gameArgs);
     int status = RunGame(cl);
     TempDir_Remove();
     return status;

@@ -7,6 +7,9 @@
 #include <string>
 
 namespace quarrow {
+// The script engine's CScript (Script_Main) is the prepared form of this record; the inline
+// namespace gives the record its own symbols, so that both link into one program.
+inline namespace records {
 
 class CScript {
   public:
@@ -21,4 +24,5 @@ class CScript {
     bool operator==(const CScript&) const = default;
 };
 
+} // namespace records
 } // namespace quarrow

@@ -52,6 +52,10 @@ int32_t FindFunction(std::string_view name) {
         int e = g_extensions.find(name);
         if (e >= 0) return kFirstExtensionFunction + e;
     }
+    return FindBuiltInFunction(name);
+}
+
+int32_t FindBuiltInFunction(std::string_view name) {
     auto it = g_functionIndex.find(name);
     return it == g_functionIndex.end() ? -1 : it->second;
 }

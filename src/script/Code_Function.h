@@ -38,6 +38,8 @@ const RFunction* Function(int32_t id);
 
 // Scripts first, then extension functions, then built-in functions; -1 when none matches.
 int32_t FindFunction(std::string_view name);
+// The registry index of the first built-in function with this name, or -1.
+int32_t FindBuiltInFunction(std::string_view name);
 int32_t DeclaredArgCount(int32_t id);
 
 // Extension functions are provided by the extension packages.

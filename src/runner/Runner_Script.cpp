@@ -1,0 +1,97 @@
+#include "runner/Runner_Script.h"
+
+#include "runner/Project_Manifest.h"
+#include "runner/Support_Stream.h"
+#include "runner/Text_Encoding.h"
+#include "script/Code_Error.h"
+#include "script/Code_Function.h"
+#include "script/Code_Host.h"
+#include "script/Constant_Main.h"
+#include "script/Function_Table.h"
+#include "script/Script_Main.h"
+#include "script/Variable_BuiltIn.h"
+#include "script/Variable_Main.h"
+#include "world/Instance_Class.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+namespace quarrow {
+
+int Runner_RunScript(const std::string& file, const std::vector<std::string>& args) {
+    if (args.size() > size_t(kMaxArguments)) {
+        std::cerr << "quarrow: --run-script takes at most " << kMaxArguments << " arguments\n";
+        return 2;
+    }
+    RValue slots[kMaxArguments];
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string bytes;
+        if (!Utf8ToWindows1252(args[i], bytes)) {
+            std::cerr << "quarrow: script argument " << i
+                      << " is not text the game's code page can hold\n";
+            return 2;
+        }
+        slots[i].SetString(bytes);
+    }
+
+    CStream bytes;
+    if (!bytes.LoadFromFile(file)) {
+        std::cerr << "quarrow: cannot read " << file << "\n";
+        return 1;
+    }
+    std::string text;
+    try {
+        const std::vector<uint8_t>& b = bytes.Bytes();
+        text = project::ConvertText(
+            std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), file, 1, true);
+    } catch (const project::ProjectError& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+
+    RegisterBuiltInVariables();
+    RegisterBuiltInFunctions();
+    InitConstants();
+    InitGlobals();
+    const std::string name = std::filesystem::path(file).stem().string();
+    ErrorContext().eventDescription = [name](int, int) { return "script " + name; };
+
+    // The world's rooms do not run here: one instance outside any list is self and other.
+    CSingleInstanceHost host;
+    host.Instance().ZeroFields();
+    SetInstanceHost(&host);
+    CInstance* self = &host.Instance();
+
+    int status = 0;
+    const int index = AddScript(std::make_unique<CScript>(name, text));
+    if (!CompileScripts()) {
+        status = 1;
+    } else {
+        RValue result;
+        if (!CallScript(index, self, self, slots, int(args.size()), result)) {
+            ReportRuntimeError(LastCodeError(), false);
+            status = 3;
+        } else if (Aborting()) {
+            status = 3;
+        }
+    }
+    SetInstanceHost(nullptr);
+    ClearScripts();
+    return status;
+}
+
+void Runner_ListFunctions(std::ostream& out) {
+    RegisterBuiltInFunctions();
+    for (int i = 0; i < FunctionCount(); ++i) {
+        const RFunction* f = Function(i);
+        out << f->name << ' ';
+        if (f->argc < 0)
+            out << "any";
+        else
+            out << f->argc;
+        out << (f->implemented ? " implemented\n" : " not implemented\n");
+    }
+}
+
+} // namespace quarrow
