@@ -6,7 +6,7 @@
 namespace quarrow::platform {
 
 uint32_t VertexCount(EPrimitive type, uint32_t count) {
-    if (count == 0) return 0;
+    if (count == 0 || count > kMaxPrimitives) return 0;
     switch (type) {
     case EPrimitive::PointList:
         return count;

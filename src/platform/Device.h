@@ -30,7 +30,10 @@ enum class EPrimitive : uint32_t {
     TriangleFan = 6,
 };
 
-// Vertices that `count` primitives of `type` take from the vertex array.
+// The most primitives one draw takes; a larger count draws nothing.
+inline constexpr uint32_t kMaxPrimitives = 1u << 24;
+// Vertices that `count` primitives of `type` take from the vertex array; 0 for a count of 0
+// or above kMaxPrimitives, or an unknown type.
 uint32_t VertexCount(EPrimitive type, uint32_t count);
 
 // Vertex layouts, as the flexible vertex formats they stand for.

@@ -602,10 +602,8 @@ class DeviceGL final : public Device {
 
     void DrawPrimitiveUP(EPrimitive type, uint32_t count, EVertexFormat format,
                          const void* vertices) override {
-        if (count == 0 || !vertices || uint32_t(type) < 1 || uint32_t(type) > 6 ||
-            VertexSize(format) == 0 || !Use())
-            return;
         uint32_t n = VertexCount(type, count);
+        if (n == 0 || !vertices || VertexSize(format) == 0 || !Use()) return;
         const auto* p = static_cast<const uint8_t*>(vertices);
         size_t size = VertexSize(format);
         bool quad = type == EPrimitive::TriangleFan && count == 2;

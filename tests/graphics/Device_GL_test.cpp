@@ -469,6 +469,16 @@ TEST_F(DeviceGL, BatchedQuadsKeepTheOrderOfEveryDraw) {
     EXPECT_EQ(got.At(1, 11), kWhite);
 }
 
+TEST_F(DeviceGL, CountsBeyondTheLimitAndUnknownKindsDrawNothing) {
+    // Only three vertices exist: a count that asks for more must not read them.
+    RVertexColor v[3] = {{0, 0, 0, kWhite}, {8, 0, 0, kWhite}, {0, 8, 0, kWhite}};
+    d->Draw(EPrimitive::TriangleList, kMaxPrimitives + 1, v);
+    d->Draw(EPrimitive::TriangleList, 0x60000000, v);
+    d->Draw(EPrimitive(9), 1, v);
+    d->Draw(EPrimitive::TriangleList, 0, v);
+    EXPECT_EQ(ReadAll(*d), Filled(16, 12, kBlack));
+}
+
 TEST_F(DeviceGL, ResetMakesABlackBackBufferOfTheNewSize) {
     d->Clear(kClearTarget, kRed, 1.0f);
     ASSERT_TRUE(d->Reset(8, 4, false));
