@@ -6,9 +6,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace quarrow {
+
+// The compiled form of an action, made when the world prepares it.
+struct RActionCode;
 
 class CAction {
   public:
@@ -34,6 +38,9 @@ class CAction {
     // How many kinds and texts the record stores (0..8); the rest of the arrays stay default.
     int32_t storedKindCount = kMaxArguments;
     int32_t storedTextCount = kMaxArguments;
+    // Made by preparation (null before); shared by copies of the action, and held by a run of
+    // the action so that it outlives a change of the list it came from.
+    std::shared_ptr<RActionCode> prepared;
 
     // Reads one action record starting at its version. A different version leaves the action
     // at its defaults and answers false: the rest of the record is unknown, so the caller must

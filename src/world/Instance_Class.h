@@ -1,4 +1,5 @@
-// CInstance, one live thing in a room made from an object: its fields and its own variables.
+// CInstance, one live thing in a room made from an object: its fields, the operations that
+// keep its derived values (motion components, bounding box) consistent, and its stream form.
 // The script engine only passes pointers to it and reaches it through IInstanceHost.
 #pragma once
 
@@ -11,10 +12,14 @@
 namespace quarrow {
 
 class CObject;
+class CSprite;
+class CStream;
 
 class CInstance {
   public:
     static constexpr int kAlarmCount = 12;
+    // The bounding box of an instance without sprite and mask: far outside any room.
+    static constexpr int32_t kNoBox = -100000;
 
     // The values of a new instance before its object, position and id are set.
     CInstance() = default;
@@ -22,6 +27,54 @@ class CInstance {
     // Every field zero or empty: the temporary instance that constants, library code and
     // code run outside a room execute for.
     void ZeroFields();
+
+    // A new instance of `object` at (x, y) with the given id: every field at its initial
+    // value, sprite, mask, depth and flags from the object, the bounding box computed.
+    void Create(double x, double y, int32_t id, int32_t object);
+
+    // The object named by `object_index`; null when it does not exist. Looked up on every
+    // call, so an object deleted at run time is never reached through a stale reference.
+    CObject* Object() const;
+
+    void SetObject(int32_t object);
+    void SetSprite(int32_t sprite);
+    void SetMask(int32_t mask);
+    // Each of these stores only a changed value (and then recomputes what depends on it).
+    void SetPosition(double nx, double ny);
+    void SetXScale(double v);
+    void SetYScale(double v);
+    void SetAngle(double v);
+    void SetSpeed(double v);
+    void SetDirection(double d);
+    void SetHspeed(double h);
+    void SetVspeed(double v);
+    void AddMotion(double dir, double len);
+    // hspeed and vspeed from speed and direction, and the reverse.
+    void UpdateComponents();
+    void UpdatePolar();
+
+    // Alarm i for 0 <= i <= 11; other indices read -1 and are not written.
+    int32_t GetAlarm(int i) const;
+    void SetAlarm(int i, int32_t v);
+    // Clamped to [0, 1].
+    void SetPathPosition(double p);
+    void SetPathPositionPrevious(double p);
+
+    // Image count of the sprite `sprite_index` names, 0 when it does not exist.
+    int32_t ImageCount() const;
+    // The sprite whose mask collides: `mask_index` when it is at least 0, else
+    // `sprite_index`; null when that sprite does not exist.
+    const CSprite* MaskSprite() const;
+    void ComputeBoundingBox();
+
+    // Copies every field of source, its id, flags and variables included.
+    void Assign(const CInstance& source);
+
+    // Every field in declaration order, the bounding box as left, right, top, bottom, the
+    // variables last. Read answers false when the variables' version differs; a read past the
+    // end throws StreamError.
+    void Write(CStream& s) const;
+    bool Read(CStream& s);
 
     int32_t id = 0;
     int32_t sprite_index = -1;
@@ -43,12 +96,11 @@ class CInstance {
     double gravity_direction = 270;
     double gravity = 0;
     double hspeed = 0, vspeed = 0;
-    int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
+    int32_t bbox_left = kNoBox, bbox_top = kNoBox, bbox_right = kNoBox, bbox_bottom = kNoBox;
     bool visible = true;
     bool solid = false;
     bool persistent = false;
     int32_t object_index = 0;
-    const CObject* object = nullptr; // null when the object does not exist
     int32_t alarm[kAlarmCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     CVariableList variables;
     bool destroyed = false;

@@ -1,0 +1,158 @@
+#include "world/Function_Game.h"
+
+#include "runner/Support_Real.h"
+#include "script/Code_Error.h"
+#include "script/Code_Main.h"
+#include "world/Event_Action.h"
+#include "world/Instance_Class.h"
+#include "world/Object_Lists.h"
+#include "world/Room_Class.h"
+#include "world/Run_Command.h"
+#include "world/Run_Global.h"
+
+#include <limits>
+
+namespace quarrow {
+
+namespace {
+
+int32_t Arg(const RValue* a, int i) {
+    return RoundToInt32(a[i].Real());
+}
+
+bool Flag(const RValue* a, int i) {
+    return RealIsTrue(a[i].Real());
+}
+
+CRunRoom* Room() {
+    return World().room;
+}
+
+bool Live(const CInstance* inst) {
+    return inst && !inst->destroyed;
+}
+
+// Non-destroyed instances named by obj (all, an object with its descendants, or an id),
+// walked in list order; `visit` answers false to stop. self and other are the caller's.
+template <class F> void ForEachNamed(CInstance* self, CInstance* other, int32_t obj, F visit) {
+    CRunRoom* room = Room();
+    if (obj == kInstSelf || obj == kInstOther) {
+        CInstance* inst = obj == kInstSelf ? self : other;
+        if (Live(inst)) visit(inst);
+        return;
+    }
+    if (!room) return;
+    if (obj == kInstAll) {
+        const int n = room->ActiveCount();
+        for (int i = 0; i < n; ++i) {
+            CInstance* inst = room->ActiveAt(i);
+            if (Live(inst) && !visit(inst)) return;
+        }
+        return;
+    }
+    if (obj >= 0 && obj < kFirstInstanceId) {
+        const int n = room->FamilyCount(obj);
+        for (int i = 0; i < n; ++i) {
+            CInstance* inst = room->FamilyAt(obj, i);
+            if (Live(inst) && !visit(inst)) return;
+        }
+        return;
+    }
+    if (obj >= kFirstInstanceId) {
+        CInstance* inst = room->FindInstance(obj);
+        if (Live(inst)) visit(inst);
+    }
+}
+
+void F_instance_create(CInstance*, CInstance*, int, RValue& result, RValue* a) {
+    if (CInstance* inst = Command_Create(Arg(a, 2), a[0].Real(), a[1].Real()))
+        result.SetReal(inst->id);
+}
+
+void F_instance_copy(CInstance* self, CInstance*, int, RValue& result, RValue* a) {
+    if (CInstance* inst = Command_Copy(self, Flag(a, 0))) result.SetReal(inst->id);
+}
+
+void F_instance_destroy(CInstance* self, CInstance*, int, RValue&, RValue*) {
+    Command_Destroy(self);
+}
+
+void F_instance_change(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    Command_Change(self, Arg(a, 0), Flag(a, 1));
+}
+
+void F_instance_sprite(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    Command_SetSprite(self, Arg(a, 0));
+}
+
+void F_instance_exists(CInstance* self, CInstance* other, int, RValue& result, RValue* a) {
+    bool found = false;
+    ForEachNamed(self, other, Arg(a, 0), [&](CInstance*) { return !(found = true); });
+    result.SetReal(found ? 1 : 0);
+}
+
+void F_instance_number(CInstance* self, CInstance* other, int, RValue& result, RValue* a) {
+    int count = 0;
+    ForEachNamed(self, other, Arg(a, 0), [&](CInstance*) { return ++count, true; });
+    result.SetReal(count);
+}
+
+void F_instance_find(CInstance* self, CInstance* other, int, RValue& result, RValue* a) {
+    const int32_t obj = Arg(a, 0);
+    const int32_t n = Arg(a, 1);
+    result.SetReal(kInstNoone);
+    // self and other name nothing here: only all, objects and ids are searched.
+    if (obj == kInstSelf || obj == kInstOther || n < 0) return;
+    int32_t seen = 0;
+    ForEachNamed(self, other, obj, [&](CInstance* inst) {
+        if (seen++ < n) return true;
+        result.SetReal(inst->id);
+        return false;
+    });
+}
+
+void F_event_perform(CInstance* self, CInstance* other, int, RValue&, RValue* a) {
+    Event_Perform(self, other, Arg(a, 0), Arg(a, 1));
+}
+
+void F_event_user(CInstance* self, CInstance* other, int, RValue&, RValue* a) {
+    const int64_t number = int64_t(Arg(a, 0)) + kOtherUser0;
+    if (number > std::numeric_limits<int32_t>::max()) return; // names no event
+    Event_Perform(self, other, kEvOther, int32_t(number));
+}
+
+void F_event_perform_object(CInstance* self, CInstance* other, int, RValue&, RValue* a) {
+    Event_PerformObject(self, other, Arg(a, 0), Arg(a, 1), Arg(a, 2));
+}
+
+void F_event_inherited(CInstance* self, CInstance* other, int, RValue&, RValue*) {
+    const RErrorContext& c = ErrorContext();
+    if (c.eventType == kEvTimeLineMoment) return; // a moment has no parent to inherit from
+    const int32_t parent = Object_Parent(c.eventObject);
+    if (parent >= 0) Event_PerformObject(self, other, parent, c.eventType, c.eventNumber);
+}
+
+constexpr RFunctionImpl kFunctions[] = {
+    {"event_inherited", F_event_inherited},           {"event_perform", F_event_perform},
+    {"event_perform_object", F_event_perform_object}, {"event_user", F_event_user},
+    {"instance_change", F_instance_change},           {"instance_copy", F_instance_copy},
+    {"instance_create", F_instance_create},           {"instance_destroy", F_instance_destroy},
+    {"instance_exists", F_instance_exists},           {"instance_find", F_instance_find},
+    {"instance_number", F_instance_number},           {"instance_sprite", F_instance_sprite},
+};
+
+} // namespace
+
+std::span<const RFunctionImpl> GameFunctions() {
+    return kFunctions;
+}
+
+bool World_AddFunctions(std::string* error) {
+    static bool added = false;
+    if (added) return true;
+    if (!AddFunctionImplementations(GameFunctions(), error)) return false;
+    added = true;
+    return true;
+}
+
+} // namespace quarrow

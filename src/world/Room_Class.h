@@ -1,0 +1,106 @@
+// CRunRoom: the run-time copy of a room: its settings, layers, views and tiles, and the
+// instances it holds: the active list, the deactivated list and, per object, the exact lists
+// (instances of that object) and family lists (of that object and its descendants).
+#pragma once
+
+#include "runner/Room_Main.h"
+#include "world/Instance_Class.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace quarrow {
+
+class CRunRoom {
+  public:
+    CRunRoom() = default;
+    CRunRoom(const CRunRoom&) = delete;
+    CRunRoom& operator=(const CRunRoom&) = delete;
+
+    // A deep copy of a room resource: settings, layers, views, tiles and creation code; every
+    // placed instance becomes a live instance with its stored id, position and creation code,
+    // in the stored order. No event runs.
+    static std::unique_ptr<CRunRoom> FromResource(const CRoom& resource);
+
+    // ---- settings (the room variables of the scripts) ----
+    std::string caption;
+    int32_t width = 640;
+    int32_t height = 480;
+    int32_t speed = 30;
+    bool persistent = false;
+    int32_t colour = 12632256;
+    bool showColour = true;
+    std::array<CBack, CRoom::kLayers> backgrounds;
+    bool viewsEnabled = false;
+    std::array<CView, CRoom::kViews> views;
+    std::string creationCode;
+    std::vector<RTile> tiles;
+
+    // ---- instances ----
+
+    // Room_AddInstance: a new instance of `object` at (x, y) that takes the next run-time id,
+    // appended to the active list and to its exact and family lists. No event runs.
+    CInstance* AddInstance(int32_t object, double x, double y);
+    // Appends an instance made elsewhere (placed, carried or read) as it is.
+    CInstance* Append(std::unique_ptr<CInstance> inst);
+
+    // Frees every instance of the active list whose destroyed flag is set; rebuilds the
+    // per-object lists when one went.
+    void RemoveDestroyed();
+    // Moves flagged active instances to the end of the deactivated list and unflagged
+    // deactivated ones to the end of the active list, keeping their order, then rebuilds the
+    // per-object lists; nothing when none needs moving.
+    void ApplyActivation();
+    // Stable sort of the active list by depth, highest first (a depth that is not a number
+    // counts as the lowest); nothing when already in order. The per-object lists are rebuilt
+    // after a sort that changed the order, so that event dispatch, which walks them, visits
+    // instances in depth order too.
+    void SortByDepth();
+    void RebuildObjectLists();
+
+    int ActiveCount() const { return int(active_.size()); }
+    CInstance* ActiveAt(int i) const {
+        return i >= 0 && i < ActiveCount() ? active_[size_t(i)].get() : nullptr;
+    }
+    int DeactivatedCount() const { return int(deactivated_.size()); }
+    CInstance* DeactivatedAt(int i) const {
+        return i >= 0 && i < DeactivatedCount() ? deactivated_[size_t(i)].get() : nullptr;
+    }
+    // The exact list of an object: 0 and null when object or i is out of range.
+    int InstanceCount(int object) const { return ListSize(exact_, object); }
+    CInstance* InstanceAt(int object, int i) const { return ListAt(exact_, object, i); }
+    // The family list of an object.
+    int FamilyCount(int object) const { return ListSize(family_, object); }
+    CInstance* FamilyAt(int object, int i) const { return ListAt(family_, object, i); }
+    // An active instance with this id: one that is not destroyed when there is one, else a
+    // destroyed one; null when none.
+    CInstance* FindInstance(int32_t id) const;
+    // Tells the room that an active instance now has another id than `oldId`.
+    void IdChanged(CInstance* inst, int32_t oldId);
+
+  private:
+    using Lists = std::vector<std::vector<CInstance*>>;
+    static int ListSize(const Lists& l, int object) {
+        return object >= 0 && size_t(object) < l.size() ? int(l[size_t(object)].size()) : 0;
+    }
+    static CInstance* ListAt(const Lists& l, int object, int i) {
+        if (object < 0 || size_t(object) >= l.size()) return nullptr;
+        const std::vector<CInstance*>& v = l[size_t(object)];
+        return i >= 0 && size_t(i) < v.size() ? v[size_t(i)] : nullptr;
+    }
+    void Enter(CInstance* inst);
+    void Index(CInstance* inst);
+
+    std::vector<std::unique_ptr<CInstance>> active_;
+    std::vector<std::unique_ptr<CInstance>> deactivated_;
+    Lists exact_;
+    Lists family_;
+    // Id to instance, for lookups only (never iterated).
+    std::unordered_map<int32_t, CInstance*> byId_;
+};
+
+} // namespace quarrow
