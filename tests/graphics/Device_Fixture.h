@@ -2,6 +2,7 @@
 // sets up, and images read back from the device.
 #pragma once
 
+#include "graphics/Graphics_D3DX8.h"
 #include "platform/Device.h"
 #include "platform/Device_GL.h"
 
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -70,21 +72,14 @@ class HeadlessTest : public ::testing::Test {
     std::vector<TextureHandle> textures;
 };
 
-// The view and projection the runner uses for the room rectangle (x, y, w, h) at angle 0:
-// a look-at from z = -16000 and an orthographic projection with negative height.
-inline void Set2DView(Device& d, float x, float y, float w, float h) {
-    RMatrix view = RMatrix::Identity();
-    view.m[3][0] = -(x + w / 2);
-    view.m[3][1] = -(y + h / 2);
-    view.m[3][2] = 16000.0f;
-    RMatrix proj = RMatrix::Identity();
-    proj.m[0][0] = 2.0f / w;
-    proj.m[1][1] = 2.0f / -h;
-    proj.m[2][2] = 1.0f / (32000.0f - 1.0f);
-    proj.m[3][2] = 1.0f / (1.0f - 32000.0f);
+// The view and projection the runner uses for the room rectangle (x, y, w, h) turned by
+// `degrees`: a look-at from z = -16000 and an orthographic projection of negative height.
+inline void Set2DView(Device& d, double x, double y, double w, double h, double degrees = 0) {
+    double cx = x + w / 2, cy = y + h / 2, a = -degrees * 3.14159265358979323846 / 180;
     d.SetTransform(ETransform::World, RMatrix::Identity());
-    d.SetTransform(ETransform::View, view);
-    d.SetTransform(ETransform::Projection, proj);
+    d.SetTransform(ETransform::View,
+                   MatrixLookAtLH({cx, cy, -16000}, {cx, cy, 0}, {std::sin(a), std::cos(a), 0}));
+    d.SetTransform(ETransform::Projection, MatrixOrthoLH(w, -h, 1, 32000));
 }
 
 // The whole back buffer, rows from the top.
