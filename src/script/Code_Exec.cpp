@@ -158,27 +158,21 @@ template <Arith A> inline bool Compare(double l, double r) {
     return false;
 }
 
-// An operator on two reals; false when it needs the general routine (a zero divisor).
-template <Arith A> inline bool Arithmetic(double l, double r, double& out) {
-    if constexpr (A == Arith::Add) {
-        out = l + r;
-    } else if constexpr (A == Arith::Sub) {
-        out = l - r;
-    } else if constexpr (A == Arith::Mul) {
-        out = l * r;
-    } else if constexpr (A == Arith::Div) {
-        if (r == 0) return false;
-        out = l / r;
-    } else if constexpr (A == Arith::IDiv) {
-        if (r == 0) return false;
-        out = DivReals(l, r);
-    } else if constexpr (A == Arith::Mod) {
-        if (r == 0) return false;
-        out = ModReals(l, r);
-    } else {
-        out = Compare<A>(l, r) ? 1 : 0;
-    }
-    return true;
+// Whether an operator on two reals needs the general routine: a zero divisor reports an error.
+template <Arith A> inline bool NeedsGeneral(double r) {
+    if constexpr (A == Arith::Div || A == Arith::IDiv || A == Arith::Mod) return r == 0;
+    return false;
+}
+
+// An operator on two reals (NeedsGeneral is false).
+template <Arith A> inline double Arithmetic(double l, double r) {
+    if constexpr (A == Arith::Add) return l + r;
+    if constexpr (A == Arith::Sub) return l - r;
+    if constexpr (A == Arith::Mul) return l * r;
+    if constexpr (A == Arith::Div) return l / r;
+    if constexpr (A == Arith::IDiv) return DivReals(l, r);
+    if constexpr (A == Arith::Mod) return ModReals(l, r);
+    return Compare<A>(l, r) ? 1 : 0;
 }
 
 // The compound operators on two reals that need no general routine.
@@ -304,12 +298,44 @@ bool CExecutor::BinarySlow(const RInstr& in, int32_t op, RValue& dst, const RVal
     return err ? Fail(in.pos, err) : true;
 }
 
-bool CExecutor::CompareSlow(const RInstr& in, int32_t op, const RValue& l, const RValue& r,
-                            bool& truth) {
+int CExecutor::CompareSlow(const RInstr& in, int32_t op, const RValue& l, const RValue& r) {
     RValue t(l);
-    if (const char* err = BinaryOp(op, t, r)) return Fail(in.pos, err);
-    truth = RealIsTrue(t.Real());
+    if (const char* err = BinaryOp(op, t, r)) return Fail(in.pos, err) ? 1 : -1;
+    return RealIsTrue(t.Real()) ? 1 : 0;
+}
+
+bool CExecutor::BinarySlowK(const RInstr& in, int32_t op, const RValue& v, bool kLeft) {
+    const RValue k(in.k);
+    return kLeft ? BinarySlow(in, op, regs_[in.a], k, v) : BinarySlow(in, op, regs_[in.a], v, k);
+}
+
+int CExecutor::CompareSlowK(const RInstr& in, int32_t op, const RValue& l) {
+    return CompareSlow(in, op, l, RValue(in.k));
+}
+
+bool CExecutor::Unary(const RInstr& in) {
+    RValue v = Operand(in.b);
+    if (const char* err = UnaryOp(in.sub, v)) return Fail(in.pos, err);
+    regs_[in.a] = std::move(v);
     return true;
+}
+
+// An assignment to a variable of a fixed instance, the general way.
+bool CExecutor::AssignFixed(const RInstr& in) {
+    RValue v = (in.flags & kFlagMoveSource) ? std::move(regs_[in.c]) : Operand(in.c);
+    return Assign(in, in.inst, 0, v);
+}
+
+bool CExecutor::GetIndexed(const RInstr& in) {
+    int32_t inst, index;
+    return Resolve(in, inst, index) && Read(in, inst, in.id, index, regs_[in.a]);
+}
+
+bool CExecutor::SetIndexed(const RInstr& in) {
+    int32_t inst, index;
+    if (!Resolve(in, inst, index)) return false;
+    RValue v = (in.flags & kFlagMoveSource) ? std::move(regs_[in.a]) : Operand(in.a);
+    return Assign(in, inst, index, v);
 }
 
 bool CExecutor::Call(const RInstr& in) {
@@ -345,21 +371,21 @@ bool CExecutor::Call(const RInstr& in) {
     }
 }
 
-// Sets up the instances a `with` visits; `none` when there are none at all.
-bool CExecutor::WithInit(const RInstr& in, bool& none) {
+// Sets up the instances a `with` visits.
+int CExecutor::WithInit(const RInstr& in) {
     const RValue& target = Operand(in.b);
-    if (target.IsString()) return Fail(in.pos, "Object id expected");
+    if (target.IsString()) return Fail(in.pos, "Object id expected") ? 1 : -1;
     const int32_t v = RoundToInt32(target.Real());
     AuxSlot& w = g_aux[auxBase_ + in.a];
     w.mode = AuxSlot::kSingle;
     w.single = nullptr;
     w.next = 0;
-    none = false;
+    bool none = false;
     switch (v) {
     case kInstLocal:
-        return Fail(in.pos, "Cannot use local in with statement.");
+        return Fail(in.pos, "Cannot use local in with statement.") ? 1 : -1;
     case kInstGlobal:
-        return Fail(in.pos, "Cannot use global in with statement.");
+        return Fail(in.pos, "Cannot use global in with statement.") ? 1 : -1;
     case kInstUnset:
     case kInstSelf:
         w.single = self_;
@@ -387,7 +413,7 @@ bool CExecutor::WithInit(const RInstr& in, bool& none) {
     w.savedSelf = self_;
     w.savedOther = other_;
     w.savedVars = selfVars_;
-    return true;
+    return none ? 0 : 1;
 }
 
 // Moves to the next instance of a `with`; false when there is none (self and other are back).
@@ -433,59 +459,46 @@ void CExecutor::WithRestore(uint32_t aux) {
     case Op::N##RR: {                                                                              \
         const RValue& l = R[in.b];                                                                 \
         const RValue& r = R[in.c];                                                                 \
-        double v;                                                                                  \
-        if (l.IsReal() && r.IsReal() && Arithmetic<Arith::N>(l.Real(), r.Real(), v))               \
-            R[in.a].SetReal(v);                                                                    \
+        if (l.IsReal() && r.IsReal() && !NeedsGeneral<Arith::N>(r.Real()))                         \
+            R[in.a].SetReal(Arithmetic<Arith::N>(l.Real(), r.Real()));                             \
         else if (!BinarySlow(in, CodeOf(Arith::N), R[in.a], l, r))                                 \
             return false;                                                                          \
         break;                                                                                     \
     }                                                                                              \
     case Op::N##RK: {                                                                              \
         const RValue& l = R[in.b];                                                                 \
-        double v;                                                                                  \
-        if (l.IsReal() && Arithmetic<Arith::N>(l.Real(), in.k, v))                                 \
-            R[in.a].SetReal(v);                                                                    \
-        else if (!BinarySlow(in, CodeOf(Arith::N), R[in.a], l, RValue(in.k)))                      \
+        if (l.IsReal() && !NeedsGeneral<Arith::N>(in.k))                                           \
+            R[in.a].SetReal(Arithmetic<Arith::N>(l.Real(), in.k));                                 \
+        else if (!BinarySlowK(in, CodeOf(Arith::N), l, false))                                     \
             return false;                                                                          \
         break;                                                                                     \
     }                                                                                              \
     case Op::N##KR: {                                                                              \
         const RValue& r = R[in.c];                                                                 \
-        double v;                                                                                  \
-        if (r.IsReal() && Arithmetic<Arith::N>(in.k, r.Real(), v))                                 \
-            R[in.a].SetReal(v);                                                                    \
-        else if (!BinarySlow(in, CodeOf(Arith::N), R[in.a], RValue(in.k), r))                      \
+        if (r.IsReal() && !NeedsGeneral<Arith::N>(r.Real()))                                       \
+            R[in.a].SetReal(Arithmetic<Arith::N>(in.k, r.Real()));                                 \
+        else if (!BinarySlowK(in, CodeOf(Arith::N), r, true))                                      \
             return false;                                                                          \
         break;                                                                                     \
     }
 
-// The comparing jumps: count the loop iteration when asked, compare, jump on the sense.
+// The comparing jumps: count the loop iteration when asked, compare (a truth of -1 is an
+// error), jump on the sense.
 #define QUARROW_JUMP_CASES(N)                                                                      \
-    case Op::J##N##RR: {                                                                           \
-        if ((in.flags & kFlagLoopStep) && !LoopStep(in.pos2)) return false;                        \
-        const RValue& l = R[in.b];                                                                 \
-        const RValue& r = R[in.c];                                                                 \
-        bool truth;                                                                                \
-        if (l.IsReal() && r.IsReal())                                                              \
-            truth = Compare<Arith::N>(l.Real(), r.Real());                                         \
-        else if (!CompareSlow(in, CodeOf(Arith::N), l, r, truth))                                  \
-            return false;                                                                          \
-        if (truth == bool(in.flags & kFlagSense)) {                                                \
-            if ((in.flags & kFlagStepTaken) && !LoopStep(in.pos2)) return false;                   \
-            ip = code + in.target;                                                                 \
-            continue;                                                                              \
-        }                                                                                          \
-        break;                                                                                     \
-    }                                                                                              \
+    case Op::J##N##RR:                                                                             \
     case Op::J##N##RK: {                                                                           \
         if ((in.flags & kFlagLoopStep) && !LoopStep(in.pos2)) return false;                        \
         const RValue& l = R[in.b];                                                                 \
-        bool truth;                                                                                \
-        if (l.IsReal())                                                                            \
-            truth = Compare<Arith::N>(l.Real(), in.k);                                             \
-        else if (!CompareSlow(in, CodeOf(Arith::N), l, RValue(in.k), truth))                       \
-            return false;                                                                          \
-        if (truth == bool(in.flags & kFlagSense)) {                                                \
+        int truth;                                                                                 \
+        if (in.op == Op::J##N##RK)                                                                 \
+            truth = l.IsReal() ? Compare<Arith::N>(l.Real(), in.k)                                 \
+                               : CompareSlowK(in, CodeOf(Arith::N), l);                            \
+        else if (l.IsReal() && R[in.c].IsReal())                                                   \
+            truth = Compare<Arith::N>(l.Real(), R[in.c].Real());                                   \
+        else                                                                                       \
+            truth = CompareSlow(in, CodeOf(Arith::N), l, R[in.c]);                                 \
+        if (truth < 0) return false;                                                               \
+        if (bool(truth) == bool(in.flags & kFlagSense)) {                                          \
             if ((in.flags & kFlagStepTaken) && !LoopStep(in.pos2)) return false;                   \
             ip = code + in.target;                                                                 \
             continue;                                                                              \
@@ -575,29 +588,20 @@ bool CExecutor::Loop(const RInstr* ip) {
                 }
                 break;
             }
-            RValue v = Operand(in.c);
-            if (!Assign(in, in.inst, 0, v)) return false;
+            if (!AssignFixed(in)) return false;
             break;
         }
         case Op::SetFixed:
-        case Op::OpSetFixed: {
-            RValue v = (in.flags & kFlagMoveSource) ? std::move(R[in.c]) : Operand(in.c);
-            if (!Assign(in, in.inst, 0, v)) return false;
+        case Op::OpSetFixed:
+            if (!AssignFixed(in)) return false;
             break;
-        }
-        case Op::GetX: {
-            int32_t inst, index;
-            if (!Resolve(in, inst, index) || !Read(in, inst, in.id, index, R[in.a])) return false;
+        case Op::GetX:
+            if (!GetIndexed(in)) return false;
             break;
-        }
         case Op::SetX:
-        case Op::OpSetX: {
-            int32_t inst, index;
-            if (!Resolve(in, inst, index)) return false;
-            RValue v = (in.flags & kFlagMoveSource) ? std::move(R[in.a]) : Operand(in.a);
-            if (!Assign(in, inst, index, v)) return false;
+        case Op::OpSetX:
+            if (!SetIndexed(in)) return false;
             break;
-        }
         case Op::CheckInst:
             if (Operand(in.a).IsString()) return Fail(in.pos, "Wrong type of variable index");
             break;
@@ -618,12 +622,9 @@ bool CExecutor::Loop(const RInstr* ip) {
         case Op::Binary:
             if (!BinarySlow(in, in.sub, R[in.a], Operand(in.b), Operand(in.c))) return false;
             break;
-        case Op::Unary: {
-            RValue v = Operand(in.b);
-            if (const char* err = UnaryOp(in.sub, v)) return Fail(in.pos, err);
-            R[in.a] = std::move(v);
+        case Op::Unary:
+            if (!Unary(in)) return false;
             break;
-        }
         case Op::Jump:
             ip = code + in.target;
             continue;
@@ -643,9 +644,9 @@ bool CExecutor::Loop(const RInstr* ip) {
             QUARROW_COMPARE_OPS(QUARROW_JUMP_CASES)
         case Op::JCompare: {
             if ((in.flags & kFlagLoopStep) && !LoopStep(in.pos2)) return false;
-            bool truth;
-            if (!CompareSlow(in, in.sub, Operand(in.b), Operand(in.c), truth)) return false;
-            if (truth == bool(in.flags & kFlagSense)) {
+            const int truth = CompareSlow(in, in.sub, Operand(in.b), Operand(in.c));
+            if (truth < 0) return false;
+            if (bool(truth) == bool(in.flags & kFlagSense)) {
                 if ((in.flags & kFlagStepTaken) && !LoopStep(in.pos2)) return false;
                 ip = code + in.target;
                 continue;
@@ -672,9 +673,9 @@ bool CExecutor::Loop(const RInstr* ip) {
             break;
         }
         case Op::WithInit: {
-            bool none;
-            if (!WithInit(in, none)) return false;
-            if (none) {
+            const int some = WithInit(in);
+            if (some < 0) return false;
+            if (some == 0) {
                 ip = code + in.target;
                 continue;
             }

@@ -51,10 +51,22 @@ class CExecutor {
     // Counts one loop iteration against the budget.
     bool LoopStep(int32_t pos);
     const RValue& Operand(uint32_t o) const;
-    bool BinarySlow(const RInstr& in, int32_t op, RValue& dst, const RValue& l, const RValue& r);
-    bool CompareSlow(const RInstr& in, int32_t op, const RValue& l, const RValue& r, bool& truth);
-    bool Call(const RInstr& in);
-    bool WithInit(const RInstr& in, bool& none);
+    [[gnu::noinline]] bool BinarySlow(const RInstr& in, int32_t op, RValue& dst, const RValue& l,
+                                      const RValue& r);
+    // 1 or 0, or -1 after an error.
+    [[gnu::noinline]] int CompareSlow(const RInstr& in, int32_t op, const RValue& l,
+                                      const RValue& r);
+    // The slow paths, out of the loop so that its frame stays small (deep recursion runs
+    // through it once per script call).
+    [[gnu::noinline]] bool BinarySlowK(const RInstr& in, int32_t op, const RValue& v, bool kLeft);
+    [[gnu::noinline]] int CompareSlowK(const RInstr& in, int32_t op, const RValue& l);
+    [[gnu::noinline]] bool Unary(const RInstr& in);
+    [[gnu::noinline]] bool AssignFixed(const RInstr& in);
+    [[gnu::noinline]] bool GetIndexed(const RInstr& in);
+    [[gnu::noinline]] bool SetIndexed(const RInstr& in);
+    [[gnu::noinline]] bool Call(const RInstr& in);
+    // 1 when there are instances to visit, 0 when there are none, -1 after an error.
+    [[gnu::noinline]] int WithInit(const RInstr& in);
     bool WithNext(const RInstr& in);
     void WithRestore(uint32_t aux);
 
