@@ -1,0 +1,129 @@
+#include "World_Fixture.h"
+
+#include "script/Code_Exec.h"
+#include "script/Code_Function.h"
+#include "script/Code_Main.h"
+#include "script/Constant_Main.h"
+#include "script/Function_Table.h"
+#include "script/Variable_BuiltIn.h"
+#include "script/Variable_Main.h"
+#include "world/Event_Action.h"
+#include "world/Function_Game.h"
+
+namespace quarrow::test {
+
+namespace {
+
+void RegisterOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    std::string error;
+    ASSERT_TRUE(World_AddFunctions(&error)) << error;
+    RegisterBuiltInVariables();
+    RegisterBuiltInFunctions();
+}
+
+} // namespace
+
+std::string Flat(std::string s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r') {
+            out += '|';
+            if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+void WorldTest::SetUp() {
+    RegisterOnce();
+    ResetErrorState();
+    ErrorSettings() = RErrorSettings{};
+    ErrorHooks() = RErrorHooks{};
+    ErrorHooks().show = [this](const std::string& text, bool) {
+        errors.push_back(Flat(text));
+        return false;
+    };
+    ErrorContext().eventType = ErrorContext().eventNumber = 0;
+    ErrorContext().eventObject = ErrorContext().eventAction = 0;
+    for (int i = 0; i < kMaxArguments; ++i) ArgumentSlots()[i].Clear();
+    ArgumentRelative() = false;
+    InitConstants();
+    InitGlobals();
+    SetTreatUninitializedAsZero(false);
+    game.rooms.Append(std::make_unique<CRoom>(), "room0");
+    game.roomOrder = {0};
+    game.lastInstanceId = 100500;
+}
+
+void WorldTest::TearDown() {
+    World_Shutdown();
+    ErrorHooks() = RErrorHooks{};
+    ResetErrorState();
+}
+
+int WorldTest::AddSprite(int w, int h, int xorigin, int yorigin, int images) {
+    auto s = std::make_unique<CSprite>();
+    for (int i = 0; i < images; ++i) s->images.emplace_back(w, h);
+    s->xOrigin = xorigin;
+    s->yOrigin = yorigin;
+    s->bbox = RBox{0, 0, w - 1, h - 1};
+    const int index = game.sprites.Count();
+    game.sprites.Append(std::move(s), "spr" + std::to_string(index));
+    return index;
+}
+
+int WorldTest::AddObject(const std::string& name, int sprite, int parent) {
+    auto o = std::make_unique<CObject>();
+    o->sprite = sprite;
+    o->parent = parent;
+    const int index = game.objects.Count();
+    game.objects.Append(std::move(o), name);
+    return index;
+}
+
+void WorldTest::AddCode(int object, int type, int number, const std::string& code) {
+    AddAction(object, type, number, CreateCodeAction(code));
+}
+
+void WorldTest::AddAction(int object, int type, int number, const CAction& action) {
+    game.objects.Get(object)->GetEvent(type, number)->actions.push_back(action);
+}
+
+void WorldTest::Start() {
+    World_Init(game);
+    World().rooms.push_back(CRunRoom::FromResource(*game.rooms.Get(0)));
+    room = World().rooms.back().get();
+    World().room = room;
+    World().roomIndex = 0;
+    SetGlobal(IdOfName("trace"), 0, RValue(""));
+}
+
+CInstance* WorldTest::Place(int object, double x, double y) {
+    return room->AddInstance(object, x, y);
+}
+
+RValue WorldTest::Run(CInstance* self, const std::string& code) {
+    std::string error;
+    std::unique_ptr<CCode> c = CompileCode(code, false, &error);
+    RValue result;
+    EXPECT_TRUE(c) << error;
+    if (c && !Execute(*c, self, self, result)) ADD_FAILURE() << Flat(LastCodeError());
+    return result;
+}
+
+std::string WorldTest::Trace() {
+    RValue v;
+    GetGlobal(IdOfName("trace"), 0, v);
+    return std::string(v.Str());
+}
+
+void WorldTest::ClearTrace() {
+    SetGlobal(IdOfName("trace"), 0, RValue(""));
+}
+
+} // namespace quarrow::test
