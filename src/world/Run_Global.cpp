@@ -113,6 +113,56 @@ void World_Shutdown() {
 
 // ---- resources ----
 
+namespace {
+
+// The tables of "no game": always empty.
+struct REmptyTables {
+    CResourceList<CSprite> sprites{"sprite"};
+    CResourceList<CBackground> backgrounds{"background"};
+    CResourceList<CSound> sounds{"sound"};
+    CResourceList<CFont> fonts{"font"};
+    CResourceList<CPath> paths{"path"};
+    CResourceList<CTimeLine> timelines{"timeline"};
+    CResourceList<CObject> objects{"object"};
+    CResourceList<CRoom> rooms{"room"};
+};
+
+template <class T>
+CResourceList<T>& Table(CResourceList<T> CGameData::*table, CResourceList<T> REmptyTables::*empty) {
+    static REmptyTables none;
+    CGameData* g = World().game;
+    if (g) return g->*table;
+    (none.*empty).Clear();
+    return none.*empty;
+}
+
+} // namespace
+
+CResourceList<CSprite>& GameSprites() {
+    return Table(&CGameData::sprites, &REmptyTables::sprites);
+}
+CResourceList<CBackground>& GameBackgrounds() {
+    return Table(&CGameData::backgrounds, &REmptyTables::backgrounds);
+}
+CResourceList<CSound>& GameSounds() {
+    return Table(&CGameData::sounds, &REmptyTables::sounds);
+}
+CResourceList<CFont>& GameFonts() {
+    return Table(&CGameData::fonts, &REmptyTables::fonts);
+}
+CResourceList<CPath>& GamePaths() {
+    return Table(&CGameData::paths, &REmptyTables::paths);
+}
+CResourceList<CTimeLine>& GameTimeLines() {
+    return Table(&CGameData::timelines, &REmptyTables::timelines);
+}
+CResourceList<CObject>& GameObjects() {
+    return Table(&CGameData::objects, &REmptyTables::objects);
+}
+CResourceList<CRoom>& GameRooms() {
+    return Table(&CGameData::rooms, &REmptyTables::rooms);
+}
+
 CObject* GameObject(int index) {
     const CGameData* g = World().game;
     return g ? g->objects.Get(index) : nullptr;

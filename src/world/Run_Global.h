@@ -13,10 +13,15 @@
 namespace quarrow {
 
 struct CGameData;
+template <class T> class CResourceList;
 class CObject;
 class CSprite;
 class CBackground;
+class CSound;
+class CFont;
+class CPath;
 class CTimeLine;
+class CRoom;
 class CTrigger;
 class CRunRoom;
 class CInstance;
@@ -107,6 +112,16 @@ class IInstanceHost;
 IInstanceHost& WorldHost();
 
 // ---- the game's resources (null or empty when there is no game or no such resource) ----
+
+// The resource tables; empty tables when there is no game.
+CResourceList<CSprite>& GameSprites();
+CResourceList<CBackground>& GameBackgrounds();
+CResourceList<CSound>& GameSounds();
+CResourceList<CFont>& GameFonts();
+CResourceList<CPath>& GamePaths();
+CResourceList<CTimeLine>& GameTimeLines();
+CResourceList<CObject>& GameObjects();
+CResourceList<CRoom>& GameRooms();
 
 CObject* GameObject(int index);
 int GameObjectCount();

@@ -66,11 +66,9 @@ TEST_F(Actions, QuestionsBlocksElseRepeatAndExit) {
         {{Question("\"1\"")}, ""},
         {{Question("0"), Say("a"), otherwise, Say("b"), Say("c")}, "bc"},
         {{Question("1"), Say("a"), otherwise, Say("b"), Say("c")}, "ac"},
-        {{Question("1"), begin, Say("a"), Say("b"), end, otherwise, begin, Say("c"), end,
-          Say("d")},
+        {{Question("1"), begin, Say("a"), Say("b"), end, otherwise, begin, Say("c"), end, Say("d")},
          "abd"},
-        {{Question("0"), begin, Say("a"), Say("b"), end, otherwise, begin, Say("c"), end,
-          Say("d")},
+        {{Question("0"), begin, Say("a"), Say("b"), end, otherwise, begin, Say("c"), end, Say("d")},
          "cd"},
         // The skipped inner question takes its statement along; the else then belongs to the
         // outer question.
@@ -97,8 +95,7 @@ TEST_F(Actions, RoomChangeEndsTheList) {
     EXPECT_EQ(RunList({Say("a"), Code("room = 0"), Say("b")}), "a");
     EXPECT_EQ(World().pendingChange, 0);
     World().pendingChange = kChangeNone;
-    EXPECT_EQ(RunList({Repeat("3"), Kind(1), Say("a"), Code("room = 0"), Kind(2), Say("b")}),
-              "a");
+    EXPECT_EQ(RunList({Repeat("3"), Kind(1), Say("a"), Code("room = 0"), Kind(2), Say("b")}), "a");
 }
 
 TEST_F(Actions, AppliesToOtherAndObjects) {

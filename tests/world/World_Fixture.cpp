@@ -1,5 +1,6 @@
 #include "World_Fixture.h"
 
+#include "runner/Function_Resource.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Function.h"
 #include "script/Code_Main.h"
@@ -20,6 +21,7 @@ void RegisterOnce() {
     done = true;
     std::string error;
     ASSERT_TRUE(World_AddFunctions(&error)) << error;
+    ASSERT_TRUE(Resource_AddFunctions(&error)) << error;
     RegisterBuiltInVariables();
     RegisterBuiltInFunctions();
 }
