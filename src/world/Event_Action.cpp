@@ -436,6 +436,24 @@ CAction CreateCodeAction(std::string_view code) {
     return a;
 }
 
+bool RunLibraryInitCode(const std::vector<std::string>& codes) {
+    bool ok = true;
+    for (const std::string& text : codes) {
+        if (text.empty()) continue;
+        CCode code(text, false);
+        if (!code.Compile()) {
+            ShowError("COMPILATION ERROR in library initialization code\r" + LastCodeError(), true);
+            ok = false;
+            continue;
+        }
+        CInstance temporary;
+        temporary.ZeroFields();
+        RValue result;
+        ExecuteAndReport(code, &temporary, &temporary, result);
+    }
+    return ok;
+}
+
 void Event_Perform(CInstance* self, CInstance* other, int32_t type, int32_t number) {
     if (ChangePending() || !self) return;
     Event_PerformObject(self, other, self->object_index, type, number);

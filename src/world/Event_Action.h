@@ -9,6 +9,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace quarrow {
 
@@ -56,6 +59,12 @@ bool Objects_PrepareActions();
 bool TimeLines_PrepareActions();
 // A code action made from a string: kind 7, execution kind 2, no flags.
 CAction CreateCodeAction(std::string_view code);
+
+// The library initialization codes, once at game start: each non-empty one is compiled (a
+// failure shows the fatal "COMPILATION ERROR in library initialization code" error and the
+// rest are still taken) and run for a temporary instance with every field zero. False when
+// one did not compile.
+bool RunLibraryInitCode(const std::vector<std::string>& codes);
 
 // Runs event (type, number) of self's object (found through its parents) for self and other;
 // nothing when a room change is pending or self is null.

@@ -261,3 +261,20 @@ TEST_F(Actions, DeepNestingIsAnErrorNotACrash) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Actions, LibraryInitCodeRunsForAZeroInstanceAndGoesOnAfterAFailure) {
+    Start();
+    EXPECT_FALSE(RunLibraryInitCode({"global.trace += \"a\"", "", "x = ",
+                                     "global.trace += string(x) + string(visible) + string(id)"}));
+    EXPECT_EQ(Trace(), "a000");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(StartsWith(errors[0], "COMPILATION ERROR in library initialization code|Error in "
+                                      "code at line 1:"))
+        << errors[0];
+    EXPECT_EQ(World().pendingChange, kChangeAbort);
+    EXPECT_TRUE(RunLibraryInitCode({}));
+}
+
+} // namespace
