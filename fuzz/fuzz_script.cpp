@@ -3,6 +3,9 @@
 #include "../tests/script/Script_TestHost.h"
 
 #include "script/Code_Function.h"
+#include "script/Function_Math.h"
+#include "script/Function_Misc.h"
+#include "script/Function_Table.h"
 #include "script/Variable_BuiltIn.h"
 
 #include <string_view>
@@ -19,6 +22,9 @@ struct World {
     World() {
         RegisterBuiltInVariables();
         RegisterFunction("f", Identity, -1);
+        // The built-in functions too, so that arbitrary arguments reach the implemented ones.
+        RegisterBuiltInFunctions();
+        DebugMessageHook() = [](const std::string&) {};
         ErrorSettings().displayErrors = false;
         SetInstanceHost(&host);
         host.Add(0);
@@ -39,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InitGlobals();
     InitConstants();
     ResetErrorState();
+    SetRandomSeed(0); // the same input runs the same way
     for (auto& p : world.host.active) p->vars.Clear();
     SetLoopBudget(20000);
     std::string_view text(reinterpret_cast<const char*>(data), size);
