@@ -319,14 +319,14 @@ def parse_reference(text, names):
         if header[:3] == ["unit", "functions", "content"]:
             unit = re.fullmatch(r"`(\w+)`", cells[0]).group(1)
             covered = []
-            for part in cells[3].split(","):
-                part = part.strip()
-                r = re.fullmatch(r"(\d+)\.(\d+)[–-](\d+)\.(\d+)", part)
+            for item in cells[3].split(","):
+                item = item.strip()
+                r = re.fullmatch(r"(\d+)\.(\d+)[–-](\d+)\.(\d+)", item)
                 if r:
                     covered += ["%s.%d" % (r.group(1), k)
                                 for k in range(int(r.group(2)), int(r.group(4)) + 1)]
                 else:
-                    covered.append(part)
+                    covered.append(item)
             families.append((unit, int(cells[1]), covered))
             continue
         first = header[0]
