@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
         Runner_ListFunctions(std::cout);
         return 0;
     }
-    if (cl.runScript) return Runner_RunScript(*cl.runScript, cl.gameArgs);
+    if (cl.runScript) return Runner_RunScript(*cl.runScript, cl.gameArgs, cl.seed);
     int status = RunGame(cl);
     TempDir_Remove();
     return status;

@@ -7,6 +7,7 @@
 #include "script/Code_Function.h"
 #include "script/Code_Host.h"
 #include "script/Constant_Main.h"
+#include "script/Function_Math.h"
 #include "script/Function_Table.h"
 #include "script/Script_Main.h"
 #include "script/Variable_BuiltIn.h"
@@ -19,7 +20,8 @@
 
 namespace quarrow {
 
-int Runner_RunScript(const std::string& file, const std::vector<std::string>& args) {
+int Runner_RunScript(const std::string& file, const std::vector<std::string>& args,
+                     std::optional<int64_t> seed) {
     if (args.size() > size_t(kMaxArguments)) {
         std::cerr << "quarrow: --run-script takes at most " << kMaxArguments << " arguments\n";
         return 2;
@@ -54,6 +56,10 @@ int Runner_RunScript(const std::string& file, const std::vector<std::string>& ar
     RegisterBuiltInFunctions();
     InitConstants();
     InitGlobals();
+    if (seed)
+        SetRandomSeed(uint32_t(uint64_t(*seed)));
+    else
+        Randomize();
     const std::string name = std::filesystem::path(file).stem().string();
     ErrorContext().eventDescription = [name](int, int) { return "script " + name; };
 

@@ -55,6 +55,16 @@ class RunScript(unittest.TestCase):
                 "return argument0 * fact(argument0 - 1);\n")
         self.assertEqual(self.run_code(code, "10", name="fact.gml"), (0, "3628800\n", ""))
 
+    def test_seed_option(self):
+        code = 's = ""; repeat (8) s += string(irandom(9)); show_debug_message(s)'
+        path = os.path.join(self.dir.name, "seed.gml")
+        with open(path, "w") as f:
+            f.write(code)
+        self.assertEqual(self.run_quarrow("--seed", "1", "--run-script", path),
+                         (0, "08226313\n", ""))
+        self.assertEqual(self.run_quarrow("--seed", "4294967297", "--run-script", path),
+                         (0, "08226313\n", ""))
+
     def test_compile_error(self):
         status, out, err = self.run_code("show_debug_message(1);\nx = ;", name="bad.gml")
         self.assertEqual((status, out), (1, ""))
