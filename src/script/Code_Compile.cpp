@@ -65,38 +65,39 @@ uint8_t CompoundOperator(int32_t op) {
     }
 }
 
-// The three forms of each fast operator, or RR == Count_ for the generic one.
+// The three forms of each fast operator; none for the others.
 struct FastForms {
-    Op rr = Op::Count_, rk = Op::Count_, kr = Op::Count_;
+    bool fast = false;
+    Op rr = Op::Binary, rk = Op::Binary, kr = Op::Binary;
 };
 
 FastForms FormsOf(int32_t op) {
     switch (op) {
     case kOpPlus:
-        return {Op::AddRR, Op::AddRK, Op::AddKR};
+        return {true, Op::AddRR, Op::AddRK, Op::AddKR};
     case kOpMinus:
-        return {Op::SubRR, Op::SubRK, Op::SubKR};
+        return {true, Op::SubRR, Op::SubRK, Op::SubKR};
     case kOpMultiply:
-        return {Op::MulRR, Op::MulRK, Op::MulKR};
+        return {true, Op::MulRR, Op::MulRK, Op::MulKR};
     case kOpDivide:
-        return {Op::DivRR, Op::DivRK, Op::DivKR};
+        return {true, Op::DivRR, Op::DivRK, Op::DivKR};
     case kOpDiv:
-        return {Op::IDivRR, Op::IDivRK, Op::IDivKR};
+        return {true, Op::IDivRR, Op::IDivRK, Op::IDivKR};
     case kOpMod:
-        return {Op::ModRR, Op::ModRK, Op::ModKR};
+        return {true, Op::ModRR, Op::ModRK, Op::ModKR};
     case kOpLess:
-        return {Op::LtRR, Op::LtRK, Op::LtKR};
+        return {true, Op::LtRR, Op::LtRK, Op::LtKR};
     case kOpLessEqual:
-        return {Op::LeRR, Op::LeRK, Op::LeKR};
+        return {true, Op::LeRR, Op::LeRK, Op::LeKR};
     case kOpAssign:
     case kOpEqual:
-        return {Op::EqRR, Op::EqRK, Op::EqKR};
+        return {true, Op::EqRR, Op::EqRK, Op::EqKR};
     case kOpNotEqual:
-        return {Op::NeRR, Op::NeRK, Op::NeKR};
+        return {true, Op::NeRR, Op::NeRK, Op::NeKR};
     case kOpGreaterEqual:
-        return {Op::GeRR, Op::GeRK, Op::GeKR};
+        return {true, Op::GeRR, Op::GeRK, Op::GeKR};
     case kOpGreater:
-        return {Op::GtRR, Op::GtRK, Op::GtKR};
+        return {true, Op::GtRR, Op::GtRK, Op::GtKR};
     default:
         return {};
     }
@@ -152,6 +153,34 @@ int ArgumentSlotOf(int32_t id) {
     return VariableName(id) == "argument" + std::to_string(n) ? n : -1;
 }
 
+// Whether a built-in variable reads or writes the argument slots.
+bool IsArgumentVariable(int32_t id) {
+    static const int array = FindVariable("argument");
+    return id == array || ArgumentSlotOf(id) >= 0;
+}
+
+bool ReachesInstances(Op op) {
+    switch (op) {
+    case Op::Get:
+    case Op::GetSelf:
+    case Op::GetGlobal:
+    case Op::GetFixed:
+    case Op::Set:
+    case Op::SetSelf:
+    case Op::SetGlobal:
+    case Op::SetFixed:
+    case Op::OpSet:
+    case Op::OpSetFixed:
+    case Op::GetX:
+    case Op::SetX:
+    case Op::OpSetX:
+    case Op::WithInit:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The statements that a break or continue leaves.
 struct Construct {
     enum Kind { kLoop, kSwitch, kWith };
@@ -187,8 +216,19 @@ class Compiler {
             Emit(Op::End, root_.pos);
         }
 
-        for (RInstr& in : prog_->code)
+        for (RInstr& in : prog_->code) {
             if (IsJump(in.op)) in.target = labels_[size_t(in.target)];
+            if (ReachesInstances(in.op)) prog_->usesInstances = true;
+            // Built-in and extension functions may run code that reads the slots, and
+            // argument variables reached other than by a fixed slot read any of them.
+            const bool anySlot =
+                in.op == Op::CallBuiltIn || in.op == Op::CallExtension ||
+                (in.op != Op::GetArg && in.op != Op::SetArg && in.id < kBuiltInVariableLimit &&
+                 ReachesInstances(in.op) && IsArgumentVariable(in.id));
+            if (anySlot) prog_->argumentsRead = kMaxArguments;
+            if (in.op == Op::GetArg)
+                prog_->argumentsRead = std::max(prog_->argumentsRead, in.b + 1);
+        }
         prog_->registers = max_;
         prog_->auxSlots = auxMax_;
         for (uint32_t s = 0; s < nlocals; ++s)
@@ -386,7 +426,7 @@ class Compiler {
 
     void EmitBinary(int32_t op, uint32_t dst, const Operand& l, const Operand& r, int32_t pos) {
         FastForms f = FormsOf(op);
-        if (f.rr != Op::Count_) {
+        if (f.fast) {
             if (l.kind == Operand::kReg && r.kind == Operand::kReg) {
                 RInstr& in = Emit(f.rr, pos);
                 in.a = dst;

@@ -14,90 +14,67 @@ namespace quarrow {
 class CCode;
 struct CNode;
 
-// Operands of the generic instructions: a register, or with this bit an entry of the
-// constant table.
+// Generic operands: a register, or with this bit an entry of the constant table.
 constexpr uint32_t kConstOperand = 0x80000000u;
 
-// Arithmetic and comparisons come in three forms: two registers (RR), a register and a real
-// immediate (RK), a real immediate and a register (KR).
+// The instructions, as one list so that the enumeration and the interpreter's dispatch table
+// cannot disagree. Operands named a to d are registers unless said otherwise; a generic
+// operand is a register or, with kConstOperand, an entry of the constant table.
+//
+// Move: a := R[b]. LoadReal: a := k. LoadConst: a := constant b.
+// LoadLocal: a := the local in register b, which may not have been written (id, pos).
+// EnsureLocal: the local in register a must exist before a compound assignment (id, pos).
+// GetArg: a := argument slot b. SetArg: argument slot b := generic c.
+// Get, GetSelf, GetGlobal: a := variable id with no instance written (a global when declared
+// so), of self, global. GetFixed: a := variable id of the fixed instance `inst`, built-in
+// variables included. Set...: the variable := generic c. OpSet: the variable binop= generic c
+// (`inst` -6, -1 or -5), OpSetFixed for any other.
+// GetX, SetX, OpSetX: indexed variables or variables of a computed instance: the instance is
+// generic b, or the constant `inst` with kFlagInstConst (for a local, b is then its register);
+// sub indices are generics c and d. GetX: a := it; SetX: it := generic a; OpSetX: binop=.
+// CheckInst, CheckIndex: the checks of an instance value and an index (generic a) when
+// something with effects is evaluated between them and the access (pos).
+// Call...: a := function id (built-in id, script index, extension index) of the c arguments in
+// registers b onwards.
+// Arithmetic and comparisons in three forms: two registers (RR: a := b op c), a register and a
+// real immediate (RK: a := b op k), a real immediate and a register (KR: a := k op c).
+// Binary: a := generic b, operator sub, generic c. Unary: a := operator sub of generic b.
+// Jump: to target. JumpIf: to target when the truth of generic a equals kFlagSense (sub: the
+// message a string gives). J..RR, J..RK: compare b with c or k and jump on the sense; JCompare
+// the same with generics b and c and the operator sub.
+// LoopStep: one loop iteration against the budget (pos).
+// RepeatInit: aux slot a counts generic b (pos); RepeatNext leaves to target when done.
+// WithInit: aux slot a over the instances of generic b (pos), target is the exit; WithNext
+// moves to the next one or leaves; WithBreak restores self and other and leaves to target when
+// the `with` is a loop (a break over one instance belongs to what encloses it).
+// CaseJump: to target when generic a is the same value as generic b.
+// GlobalVar: declare id. Return: result := generic a and end. End. Error: message id (pos).
+#define QUARROW_OPS(X)                                                                             \
+    X(Move)                                                                                        \
+    X(LoadReal)                                                                                    \
+    X(LoadConst) X(LoadLocal) X(EnsureLocal) X(GetArg) X(SetArg) X(Get) X(GetSelf) X(GetGlobal)    \
+        X(GetFixed) X(Set) X(SetSelf) X(SetGlobal) X(SetFixed) X(OpSet) X(OpSetFixed) X(GetX)      \
+            X(SetX) X(OpSetX) X(CheckInst) X(CheckIndex) X(CallBuiltIn) X(CallScript)              \
+                X(CallExtension) X(AddRR) X(AddRK) X(AddKR) X(SubRR) X(SubRK) X(SubKR) X(MulRR)    \
+                    X(MulRK) X(MulKR) X(DivRR) X(DivRK) X(DivKR) X(IDivRR) X(IDivRK) X(IDivKR)     \
+                        X(ModRR) X(ModRK) X(ModKR) X(LtRR) X(LtRK) X(LtKR) X(LeRR) X(LeRK) X(LeKR) \
+                            X(EqRR) X(EqRK) X(EqKR) X(NeRR) X(NeRK) X(NeKR) X(GeRR) X(GeRK)        \
+                                X(GeKR) X(GtRR) X(GtRK) X(GtKR) X(Binary) X(Unary) X(Jump)         \
+                                    X(JumpIf) X(JLtRR) X(JLtRK) X(JLeRR) X(JLeRK) X(JEqRR)         \
+                                        X(JEqRK) X(JNeRR) X(JNeRK) X(JGeRR) X(JGeRK) X(JGtRR)      \
+                                            X(JGtRK) X(JCompare) X(LoopStep) X(RepeatInit)         \
+                                                X(RepeatNext) X(WithInit) X(WithNext) X(WithBreak) \
+                                                    X(CaseJump) X(GlobalVar) X(Return) X(End)      \
+                                                        X(Error)
+
+// The operators with the three arithmetic forms, and those with comparing jumps.
 #define QUARROW_ARITH_OPS(X)                                                                       \
     X(Add) X(Sub) X(Mul) X(Div) X(IDiv) X(Mod) X(Lt) X(Le) X(Eq) X(Ne) X(Ge) X(Gt)
 #define QUARROW_COMPARE_OPS(X) X(Lt) X(Le) X(Eq) X(Ne) X(Ge) X(Gt)
 
-#define QUARROW_ARITH_FORMS(N) N##RR, N##RK, N##KR,
-#define QUARROW_JUMP_FORMS(N) J##N##RR, J##N##RK,
-
-enum class Op : uint8_t {
-    // a := R[b]; a := k; a := K[b]
-    Move,
-    LoadReal,
-    LoadConst,
-    // a := the local in register b, which may not have been written (id, pos)
-    LoadLocal,
-    // the local in register a must exist before a compound assignment (id, pos2)
-    EnsureLocal,
-    // a := argument slot b
-    GetArg,
-    // argument slot b := operand c
-    SetArg,
-    // a := variable id without an instance (a global when declared so), of self, a global
-    Get,
-    GetSelf,
-    GetGlobal,
-    // a := variable id of the fixed instance `inst` (built-in variables included)
-    GetFixed,
-    // variable id := operand c, likewise
-    Set,
-    SetSelf,
-    SetGlobal,
-    SetFixed,
-    // variable id op= operand c (binop: the operator); OpSet for `inst` -6, -1 and -5
-    OpSet,
-    OpSetFixed,
-    // Indexed variables or variables of a computed instance: the instance is operand b, or
-    // the constant `inst` with kFlagInstConst (for a local, b is then its register); sub
-    // indices are operands c and d. GetX: a := it; SetX: it := operand a; OpSetX: it binop= a.
-    GetX,
-    SetX,
-    OpSetX,
-    // The checks of a variable's instance value and an index, when something with effects
-    // is evaluated between them and the access (pos).
-    CheckInst,
-    CheckIndex,
-    // a := fn(operands b .. b+c-1): built-in id, script index, extension index
-    CallBuiltIn,
-    CallScript,
-    CallExtension,
-    QUARROW_ARITH_OPS(QUARROW_ARITH_FORMS)
-    // a := the binary operator sub of operands b and c; a := the unary operator sub of b
-    Binary,
-    Unary,
-    // Jumps; the conditional ones test operand a (sub: which message a string gives) and jump
-    // when its truth equals kFlagSense. The comparing jumps compare as their name says.
-    Jump,
-    JumpIf,
-    QUARROW_COMPARE_OPS(QUARROW_JUMP_FORMS) JCompare,
-    // Loop budget (pos)
-    LoopStep,
-    // repeat: aux slot a counts operand b (pos); RepeatNext leaves to target when done
-    RepeatInit,
-    RepeatNext,
-    // with: aux slot a over operand b (pos), target is the exit
-    WithInit,
-    WithNext,
-    WithBreak,
-    // switch: jump when operand a is the same value as operand b
-    CaseJump,
-    GlobalVar,
-    // result := operand a, then end; end without a value; end with the message `id` (pos)
-    Return,
-    End,
-    Error,
-    Count_,
-};
-
-#undef QUARROW_ARITH_FORMS
-#undef QUARROW_JUMP_FORMS
+#define QUARROW_OP_NAME(name) name,
+enum class Op : uint8_t { QUARROW_OPS(QUARROW_OP_NAME) };
+#undef QUARROW_OP_NAME
 
 enum InstrFlags : uint8_t {
     kFlagInstConst = 1,  // the instance value is the constant `inst`
@@ -140,6 +117,12 @@ struct CProgram {
     std::vector<uint32_t> undefinedAtStart;
     std::vector<std::pair<int32_t, uint32_t>> localIds;
     uint32_t auxSlots = 0;
+    // How many leading argument slots the code can read: a script call only has to clear
+    // those beyond its arguments (16 when something the code calls may read them).
+    uint32_t argumentsRead = 0;
+    // Whether any instruction reaches variables of an instance (the list of self is looked up
+    // only then).
+    bool usesInstances = false;
 };
 
 // Compiles a checked and folded tree; never fails.

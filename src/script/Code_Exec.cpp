@@ -32,7 +32,7 @@ class DepthGuard {
         tooDeep_ =
             g_depth > kMaxExecDepth || (here < g_stackBase && g_stackBase - here > kMaxExecStack);
     }
-    ~DepthGuard() { --g_depth; }
+    ~DepthGuard();
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
     bool TooDeep() const { return tooDeep_; }
@@ -42,8 +42,9 @@ class DepthGuard {
 };
 
 // The registers of every running execution, one frame above the other. Frames live in chunks
-// that never move, so a register stays where it is while the calls it waits for run; free
-// registers hold reals only.
+// that never move, so a register stays where it is while the calls it waits for run. A frame
+// leaves its registers as they are: every write releases what a register held, and the strings
+// that ended frames leave behind are released when the outermost execution ends.
 class RegisterStack {
   public:
     struct Mark {
@@ -51,52 +52,105 @@ class RegisterStack {
         uint32_t top;
     };
 
-    // Null when the frames would exceed the bound.
-    RValue* Push(uint32_t n, Mark& mark) {
+    // False when the frames would exceed the bound.
+    bool Push(uint32_t n, Mark& mark, RValue*& regs) {
         mark = {chunk_, top_};
-        if (!chunks_.empty() && n <= chunks_[chunk_].size - top_) {
-            RValue* r = chunks_[chunk_].regs.get() + top_;
+        if (n <= size_ - top_ && base_) {
+            regs = base_ + top_;
             top_ += n;
-            return r;
+            if (top_ > used_) used_ = top_;
+            return true;
         }
-        const size_t next = chunks_.empty() ? 0 : chunk_ + 1;
+        regs = PushChunk(n);
+        return regs != nullptr;
+    }
+
+    void Pop(const Mark& mark) {
+        if (mark.chunk != chunk_) Enter(mark.chunk);
+        top_ = mark.top;
+    }
+
+    // Releases the strings left in the registers of ended frames.
+    void Sweep() {
+        if (!chunks_.empty()) chunks_[chunk_].used = used_;
+        for (Chunk& c : chunks_) {
+            for (uint32_t i = 0; i < c.used; ++i)
+                if (c.regs[i].IsString()) c.regs[i].SetReal(0);
+            c.used = 0;
+        }
+        used_ = 0;
+    }
+
+  private:
+    // Built-in functions get a pointer to their arguments and may look at all sixteen.
+    static constexpr uint32_t kSlack = kMaxArguments;
+    static constexpr uint32_t kChunk = 1 << 14;
+    static constexpr size_t kMaxRegisters = size_t{1} << 22;
+    struct Chunk {
+        std::unique_ptr<RValue[]> regs;
+        uint32_t size = 0;
+        uint32_t used = 0;
+    };
+
+    // Makes chunk i the current one, remembering how far the one left was used.
+    void Enter(size_t i) {
+        if (!chunks_.empty()) chunks_[chunk_].used = used_;
+        chunk_ = i;
+        base_ = chunks_[i].regs.get();
+        size_ = chunks_[i].size;
+        used_ = chunks_[i].used;
+    }
+
+    [[gnu::noinline]] RValue* PushChunk(uint32_t n) {
+        const size_t next = base_ ? chunk_ + 1 : 0;
         if (next == chunks_.size() || chunks_[next].size < n) {
             const uint32_t size = n > kChunk ? n : kChunk;
             const size_t old = next < chunks_.size() ? chunks_[next].size : 0;
             if (total_ - old + size > kMaxRegisters) return nullptr;
-            Chunk c{std::make_unique<RValue[]>(size), size};
+            Chunk c;
+            c.regs = std::make_unique<RValue[]>(size_t(size) + kSlack);
+            c.size = size;
             if (next == chunks_.size())
                 chunks_.push_back(std::move(c));
             else
                 chunks_[next] = std::move(c);
             total_ = total_ - old + size;
         }
-        chunk_ = next;
+        Enter(next);
         top_ = n;
-        return chunks_[chunk_].regs.get();
+        if (top_ > used_) used_ = top_;
+        return base_;
     }
 
-    void Pop(RValue* regs, uint32_t n, const Mark& mark) {
-        for (uint32_t i = 0; i < n; ++i)
-            if (regs[i].IsString()) regs[i].SetReal(0);
-        chunk_ = mark.chunk;
-        top_ = mark.top;
-    }
-
-  private:
-    static constexpr uint32_t kChunk = 1 << 14;
-    static constexpr size_t kMaxRegisters = size_t{1} << 22;
-    struct Chunk {
-        std::unique_ptr<RValue[]> regs;
-        uint32_t size;
-    };
     std::vector<Chunk> chunks_;
+    // The current chunk.
     size_t chunk_ = 0;
+    RValue* base_ = nullptr;
+    uint32_t size_ = 0;
     uint32_t top_ = 0;
+    uint32_t used_ = 0;
     size_t total_ = 0;
 };
 
 RegisterStack g_registers;
+
+// A frame of registers for one execution, given back however the execution ends.
+class Frame {
+  public:
+    explicit Frame(uint32_t n) : pushed_(g_registers.Push(n, mark_, regs_)) {}
+    ~Frame() {
+        if (pushed_) g_registers.Pop(mark_);
+    }
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+    // Null when there is no room left.
+    RValue* Registers() const { return pushed_ ? regs_ : nullptr; }
+
+  private:
+    RegisterStack::Mark mark_;
+    RValue* regs_ = nullptr;
+    bool pushed_;
+};
 
 // The state of a running `repeat` or `with`.
 struct AuxSlot {
@@ -113,6 +167,10 @@ struct AuxSlot {
 };
 
 std::vector<AuxSlot> g_aux;
+
+DepthGuard::~DepthGuard() {
+    if (--g_depth == 0) g_registers.Sweep();
+}
 
 enum class Arith { Add, Sub, Mul, Div, IDiv, Mod, Lt, Le, Eq, Ne, Ge, Gt };
 
@@ -208,6 +266,30 @@ void SetLoopBudget(int64_t iterations) {
     g_loopBudget = iterations;
 }
 
+CExecutor::CExecutor(const CCode& code, CInstance* self, CInstance* other, RValue* result)
+    : code_(code), prog_(code.Program()), self_(self), other_(other),
+      selfVars_(prog_.usesInstances ? &g_host->Variables(self) : nullptr), host_(g_host),
+      result_(result) {}
+
+inline bool CExecutor::Run() {
+    Frame frame(prog_.registers);
+    regs_ = frame.Registers();
+    if (!regs_) {
+        RecordError(code_, 1, "Recursion too deep.");
+        return false;
+    }
+    for (uint32_t s : prog_.undefinedAtStart) regs_[s] = UndefinedLocal();
+    if (prog_.auxSlots == 0) return Loop(prog_.code.data());
+    // The states of `repeat` and `with`, given back however the execution ends.
+    struct Aux {
+        explicit Aux(size_t n) : base(g_aux.size()) { g_aux.resize(base + n); }
+        ~Aux() { g_aux.resize(base); }
+        size_t base;
+    } aux(prog_.auxSlots);
+    auxBase_ = aux.base;
+    return Loop(prog_.code.data());
+}
+
 bool Execute(const CCode& code, CInstance* self, CInstance* other, RValue& result) {
     ClearRecorded();
     if (!code.Compiled()) {
@@ -238,18 +320,6 @@ bool ExecuteAndReport(const CCode& code, CInstance* self, CInstance* other, RVal
     return false;
 }
 
-bool ExecuteInScript(const CCode& code, CInstance* self, CInstance* other, RValue& result) {
-    if (Execute(code, self, other, result)) return true;
-    result = RValue("ERROR");
-    return false;
-}
-
-CExecutor::CExecutor(const CCode& code, CInstance* self, CInstance* other, RValue* result)
-    : code_(code), prog_(code.Program()), self_(self), other_(other),
-      selfVars_(&g_host->Variables(self)), host_(g_host), result_(result) {}
-
-CExecutor::~CExecutor() = default;
-
 bool CExecutor::Fail(int32_t pos, std::string_view message) {
     RecordError(code_, pos, message);
     return false;
@@ -264,23 +334,6 @@ bool CExecutor::LoopStep(int32_t pos) {
 
 const RValue& CExecutor::Operand(uint32_t o) const {
     return (o & kConstOperand) ? prog_.constants[o & ~kConstOperand] : regs_[o];
-}
-
-bool CExecutor::Run() {
-    RegisterStack::Mark mark;
-    const uint32_t n = prog_.registers;
-    regs_ = g_registers.Push(n, mark);
-    if (!regs_) {
-        RecordError(code_, 1, "Recursion too deep.");
-        return false;
-    }
-    for (uint32_t s : prog_.undefinedAtStart) regs_[s] = UndefinedLocal();
-    auxBase_ = g_aux.size();
-    if (prog_.auxSlots > 0) g_aux.resize(auxBase_ + prog_.auxSlots);
-    const bool ok = Loop(prog_.code.data());
-    if (prog_.auxSlots > 0) g_aux.resize(auxBase_);
-    g_registers.Pop(regs_, n, mark);
-    return ok;
 }
 
 // The right operand may be the same register as the destination; the result is only stored
@@ -338,18 +391,18 @@ bool CExecutor::SetIndexed(const RInstr& in) {
     return Assign(in, inst, index, v);
 }
 
+// A script call that failed: a failure that recorded nothing must not leave an older message
+// to be reported.
+bool CExecutor::ScriptCallFailed(const RInstr& in) {
+    if (!ErrorRecorded()) Fail(in.pos, "Unknown function or script: " + ScriptName(in.id));
+    return false;
+}
+
 bool CExecutor::Call(const RInstr& in) {
     RValue* args = regs_ + in.b;
     RValue& out = regs_[in.a];
     const int argc = int(in.c);
     switch (in.op) {
-    case Op::CallScript: {
-        auto& slots = *reinterpret_cast<RValue(*)[kMaxArguments]>(args);
-        if (CallScript(in.id, self_, other_, slots, argc, out)) return true;
-        // A failure that recorded nothing must not leave an older message to be reported.
-        if (!ErrorRecorded()) Fail(in.pos, "Unknown function or script: " + ScriptName(in.id));
-        return false;
-    }
     case Op::CallExtension: {
         const RExtensionHooks& ext = ExtensionHooks();
         out.SetReal(0);
@@ -456,271 +509,289 @@ void CExecutor::WithRestore(uint32_t aux) {
 }
 
 #define QUARROW_ARITH_CASES(N)                                                                     \
-    case Op::N##RR: {                                                                              \
-        const RValue& l = R[in.b];                                                                 \
-        const RValue& r = R[in.c];                                                                 \
+    op_##N##RR : {                                                                                 \
+        const RValue& l = R[ip->b];                                                                \
+        const RValue& r = R[ip->c];                                                                \
         if (l.IsReal() && r.IsReal() && !NeedsGeneral<Arith::N>(r.Real()))                         \
-            R[in.a].SetReal(Arithmetic<Arith::N>(l.Real(), r.Real()));                             \
-        else if (!BinarySlow(in, CodeOf(Arith::N), R[in.a], l, r))                                 \
+            R[ip->a].SetReal(Arithmetic<Arith::N>(l.Real(), r.Real()));                            \
+        else if (!BinarySlow(*ip, CodeOf(Arith::N), R[ip->a], l, r))                               \
             return false;                                                                          \
-        break;                                                                                     \
+        QUARROW_NEXT();                                                                            \
     }                                                                                              \
-    case Op::N##RK: {                                                                              \
-        const RValue& l = R[in.b];                                                                 \
-        if (l.IsReal() && !NeedsGeneral<Arith::N>(in.k))                                           \
-            R[in.a].SetReal(Arithmetic<Arith::N>(l.Real(), in.k));                                 \
-        else if (!BinarySlowK(in, CodeOf(Arith::N), l, false))                                     \
+    op_##N##RK : {                                                                                 \
+        const RValue& l = R[ip->b];                                                                \
+        if (l.IsReal() && !NeedsGeneral<Arith::N>(ip->k))                                          \
+            R[ip->a].SetReal(Arithmetic<Arith::N>(l.Real(), ip->k));                               \
+        else if (!BinarySlowK(*ip, CodeOf(Arith::N), l, false))                                    \
             return false;                                                                          \
-        break;                                                                                     \
+        QUARROW_NEXT();                                                                            \
     }                                                                                              \
-    case Op::N##KR: {                                                                              \
-        const RValue& r = R[in.c];                                                                 \
+    op_##N##KR : {                                                                                 \
+        const RValue& r = R[ip->c];                                                                \
         if (r.IsReal() && !NeedsGeneral<Arith::N>(r.Real()))                                       \
-            R[in.a].SetReal(Arithmetic<Arith::N>(in.k, r.Real()));                                 \
-        else if (!BinarySlowK(in, CodeOf(Arith::N), r, true))                                      \
+            R[ip->a].SetReal(Arithmetic<Arith::N>(ip->k, r.Real()));                               \
+        else if (!BinarySlowK(*ip, CodeOf(Arith::N), r, true))                                     \
             return false;                                                                          \
-        break;                                                                                     \
+        QUARROW_NEXT();                                                                            \
     }
 
 // The comparing jumps: count the loop iteration when asked, compare (a truth of -1 is an
 // error), jump on the sense.
 #define QUARROW_JUMP_CASES(N)                                                                      \
-    case Op::J##N##RR:                                                                             \
-    case Op::J##N##RK: {                                                                           \
-        if ((in.flags & kFlagLoopStep) && !LoopStep(in.pos2)) return false;                        \
-        const RValue& l = R[in.b];                                                                 \
-        int truth;                                                                                 \
-        if (in.op == Op::J##N##RK)                                                                 \
-            truth = l.IsReal() ? Compare<Arith::N>(l.Real(), in.k)                                 \
-                               : CompareSlowK(in, CodeOf(Arith::N), l);                            \
-        else if (l.IsReal() && R[in.c].IsReal())                                                   \
-            truth = Compare<Arith::N>(l.Real(), R[in.c].Real());                                   \
-        else                                                                                       \
-            truth = CompareSlow(in, CodeOf(Arith::N), l, R[in.c]);                                 \
+    op_J##N##RR : {                                                                                \
+        if ((ip->flags & kFlagLoopStep) && !LoopStep(ip->pos2)) return false;                      \
+        const RValue& l = R[ip->b];                                                                \
+        const RValue& r = R[ip->c];                                                                \
+        const int truth = l.IsReal() && r.IsReal() ? Compare<Arith::N>(l.Real(), r.Real())         \
+                                                   : CompareSlow(*ip, CodeOf(Arith::N), l, r);     \
         if (truth < 0) return false;                                                               \
-        if (bool(truth) == bool(in.flags & kFlagSense)) {                                          \
-            if ((in.flags & kFlagStepTaken) && !LoopStep(in.pos2)) return false;                   \
-            ip = code + in.target;                                                                 \
-            continue;                                                                              \
+        if (bool(truth) == bool(ip->flags & kFlagSense)) {                                         \
+            if ((ip->flags & kFlagStepTaken) && !LoopStep(ip->pos2)) return false;                 \
+            QUARROW_JUMP(ip->target);                                                              \
         }                                                                                          \
-        break;                                                                                     \
+        QUARROW_NEXT();                                                                            \
+    }                                                                                              \
+    op_J##N##RK : {                                                                                \
+        if ((ip->flags & kFlagLoopStep) && !LoopStep(ip->pos2)) return false;                      \
+        const RValue& l = R[ip->b];                                                                \
+        const int truth = l.IsReal() ? Compare<Arith::N>(l.Real(), ip->k)                          \
+                                     : CompareSlowK(*ip, CodeOf(Arith::N), l);                     \
+        if (truth < 0) return false;                                                               \
+        if (bool(truth) == bool(ip->flags & kFlagSense)) {                                         \
+            if ((ip->flags & kFlagStepTaken) && !LoopStep(ip->pos2)) return false;                 \
+            QUARROW_JUMP(ip->target);                                                              \
+        }                                                                                          \
+        QUARROW_NEXT();                                                                            \
     }
 
+// Each instruction ends by jumping straight to the next one's code (threaded dispatch).
+#define QUARROW_NEXT()                                                                             \
+    do {                                                                                           \
+        ++ip;                                                                                      \
+        goto* kDispatch[size_t(ip->op)];                                                           \
+    } while (0)
+#define QUARROW_JUMP(target)                                                                       \
+    do {                                                                                           \
+        ip = code + (target);                                                                      \
+        goto* kDispatch[size_t(ip->op)];                                                           \
+    } while (0)
+
 bool CExecutor::Loop(const RInstr* ip) {
+#define QUARROW_LABEL(name) &&op_##name,
+    static const void* const kDispatch[] = {QUARROW_OPS(QUARROW_LABEL)};
+#undef QUARROW_LABEL
     const RInstr* const code = ip;
     RValue* const R = regs_;
-    for (;;) {
-        const RInstr& in = *ip;
-        switch (in.op) {
-        case Op::Move:
-            R[in.a] = R[in.b];
-            break;
-        case Op::LoadReal:
-            R[in.a].SetReal(in.k);
-            break;
-        case Op::LoadConst:
-            R[in.a] = prog_.constants[in.b];
-            break;
-        case Op::LoadLocal:
-            if (!IsUndefinedLocal(R[in.b]))
-                R[in.a] = R[in.b];
-            else if (!ReadFailed(in, in.id, 0, R[in.a]))
-                return false;
-            break;
-        case Op::EnsureLocal:
-            if (IsUndefinedLocal(R[in.a]) && !ReadFailed(in, in.id, 0, R[in.a])) return false;
-            break;
-        case Op::GetArg:
-            R[in.a] = ArgumentSlots()[in.b];
-            break;
-        case Op::SetArg:
-            ArgumentSlots()[in.b] = Operand(in.c);
-            break;
-        case Op::Get:
-        case Op::GetSelf:
-        case Op::GetGlobal: {
-            const CVariableList& list = in.op == Op::GetSelf ? *selfVars_
-                                        : in.op == Op::GetGlobal || IsGlobalVar(in.id)
-                                            ? GlobalVariables()
-                                            : *selfVars_;
-            const int slot = list.Find(in.id, in.hint);
-            if (slot >= 0) {
-                in.hint = slot;
-                R[in.a] = list.At(slot).value;
-            } else if (!Read(in, in.inst, in.id, 0, R[in.a])) {
-                return false;
-            }
-            break;
+    goto* kDispatch[size_t(ip->op)];
+    {
+    op_Move:
+        R[ip->a] = R[ip->b];
+        QUARROW_NEXT();
+    op_LoadReal:
+        R[ip->a].SetReal(ip->k);
+        QUARROW_NEXT();
+    op_LoadConst:
+        R[ip->a] = prog_.constants[ip->b];
+        QUARROW_NEXT();
+    op_LoadLocal:
+        if (!IsUndefinedLocal(R[ip->b]))
+            R[ip->a] = R[ip->b];
+        else if (!ReadFailed(*ip, ip->id, 0, R[ip->a]))
+            return false;
+        QUARROW_NEXT();
+    op_EnsureLocal:
+        if (IsUndefinedLocal(R[ip->a]) && !ReadFailed(*ip, ip->id, 0, R[ip->a])) return false;
+        QUARROW_NEXT();
+    op_GetArg:
+        R[ip->a] = ArgumentSlots()[ip->b];
+        QUARROW_NEXT();
+    op_SetArg:
+        ArgumentSlots()[ip->b] = Operand(ip->c);
+        QUARROW_NEXT();
+    op_Get:
+    op_GetSelf:
+    op_GetGlobal : {
+        const CVariableList& list = ip->op == Op::GetSelf ? *selfVars_
+                                    : ip->op == Op::GetGlobal || IsGlobalVar(ip->id)
+                                        ? GlobalVariables()
+                                        : *selfVars_;
+        const int slot = list.Find(ip->id, ip->hint);
+        if (slot >= 0) {
+            ip->hint = slot;
+            R[ip->a] = list.At(slot).value;
+        } else if (!Read(*ip, ip->inst, ip->id, 0, R[ip->a])) {
+            return false;
         }
-        case Op::GetFixed:
-            if (!Read(in, in.inst, in.id, 0, R[in.a])) return false;
-            break;
-        case Op::Set:
-        case Op::SetSelf:
-        case Op::SetGlobal: {
-            CVariableList& list = in.op == Op::SetSelf                           ? *selfVars_
-                                  : in.op == Op::SetGlobal || IsGlobalVar(in.id) ? GlobalVariables()
-                                                                                 : *selfVars_;
-            const int slot = list.FindOrAdd(in.id, in.hint);
-            in.hint = slot;
+        QUARROW_NEXT();
+    }
+    op_GetFixed:
+        if (!Read(*ip, ip->inst, ip->id, 0, R[ip->a])) return false;
+        QUARROW_NEXT();
+    op_Set:
+    op_SetSelf:
+    op_SetGlobal : {
+        CVariableList& list = ip->op == Op::SetSelf                            ? *selfVars_
+                              : ip->op == Op::SetGlobal || IsGlobalVar(ip->id) ? GlobalVariables()
+                                                                               : *selfVars_;
+        const int slot = list.FindOrAdd(ip->id, ip->hint);
+        ip->hint = slot;
+        RValue& stored = list.At(slot).value;
+        if (ip->flags & kFlagMoveSource)
+            stored = std::move(R[ip->c]);
+        else
+            stored = Operand(ip->c);
+        QUARROW_NEXT();
+    }
+    op_OpSet : {
+        CVariableList& list = ip->inst == kInstSelf                            ? *selfVars_
+                              : ip->inst == kInstGlobal || IsGlobalVar(ip->id) ? GlobalVariables()
+                                                                               : *selfVars_;
+        const int slot = list.Find(ip->id, ip->hint);
+        if (slot >= 0) {
+            ip->hint = slot;
             RValue& stored = list.At(slot).value;
-            if (in.flags & kFlagMoveSource)
-                stored = std::move(R[in.c]);
-            else
-                stored = Operand(in.c);
-            break;
-        }
-        case Op::OpSet: {
-            CVariableList& list = in.inst == kInstSelf                           ? *selfVars_
-                                  : in.inst == kInstGlobal || IsGlobalVar(in.id) ? GlobalVariables()
-                                                                                 : *selfVars_;
-            const int slot = list.Find(in.id, in.hint);
-            if (slot >= 0) {
-                in.hint = slot;
-                RValue& stored = list.At(slot).value;
-                const RValue& v = Operand(in.c);
-                double out;
-                if (stored.IsReal() && v.IsReal() &&
-                    CompoundReal(in.binop, stored.Real(), v.Real(), out)) {
-                    stored.SetReal(out);
-                } else if (const char* err = BinaryOp(in.binop, stored, v)) {
-                    return Fail(in.pos, err);
-                }
-                break;
+            const RValue& v = Operand(ip->c);
+            double out;
+            if (stored.IsReal() && v.IsReal() &&
+                CompoundReal(ip->binop, stored.Real(), v.Real(), out)) {
+                stored.SetReal(out);
+            } else if (const char* err = BinaryOp(ip->binop, stored, v)) {
+                return Fail(ip->pos, err);
             }
-            if (!AssignFixed(in)) return false;
-            break;
+            QUARROW_NEXT();
         }
-        case Op::SetFixed:
-        case Op::OpSetFixed:
-            if (!AssignFixed(in)) return false;
-            break;
-        case Op::GetX:
-            if (!GetIndexed(in)) return false;
-            break;
-        case Op::SetX:
-        case Op::OpSetX:
-            if (!SetIndexed(in)) return false;
-            break;
-        case Op::CheckInst:
-            if (Operand(in.a).IsString()) return Fail(in.pos, "Wrong type of variable index");
-            break;
-        case Op::CheckIndex: {
-            const RValue& v = Operand(in.a);
-            if (v.IsString()) return Fail(in.pos, "Wrong type of array index");
-            const int64_t k = RoundToInt64(v.Real());
-            if (k < 0) return Fail(in.pos, "Negative array index");
-            if (k >= CVariableList::kRowLength) return Fail(in.pos, "Array index >= 32000");
-            break;
+        if (!AssignFixed(*ip)) return false;
+        QUARROW_NEXT();
+    }
+    op_SetFixed:
+    op_OpSetFixed:
+        if (!AssignFixed(*ip)) return false;
+        QUARROW_NEXT();
+    op_GetX:
+        if (!GetIndexed(*ip)) return false;
+        QUARROW_NEXT();
+    op_SetX:
+    op_OpSetX:
+        if (!SetIndexed(*ip)) return false;
+        QUARROW_NEXT();
+    op_CheckInst:
+        if (Operand(ip->a).IsString()) return Fail(ip->pos, "Wrong type of variable index");
+        QUARROW_NEXT();
+    op_CheckIndex : {
+        const RValue& v = Operand(ip->a);
+        if (v.IsString()) return Fail(ip->pos, "Wrong type of array index");
+        const int64_t k = RoundToInt64(v.Real());
+        if (k < 0) return Fail(ip->pos, "Negative array index");
+        if (k >= CVariableList::kRowLength) return Fail(ip->pos, "Array index >= 32000");
+        QUARROW_NEXT();
+    }
+    op_CallScript:
+        if (!CallScript(ip->id, self_, other_,
+                        *reinterpret_cast<RValue(*)[kMaxArguments]>(R + ip->b), int(ip->c),
+                        R[ip->a]))
+            return ScriptCallFailed(*ip);
+        QUARROW_NEXT();
+    op_CallBuiltIn:
+    op_CallExtension:
+        if (!Call(*ip)) return false;
+        QUARROW_NEXT();
+        QUARROW_ARITH_OPS(QUARROW_ARITH_CASES)
+    op_Binary:
+        if (!BinarySlow(*ip, ip->sub, R[ip->a], Operand(ip->b), Operand(ip->c))) return false;
+        QUARROW_NEXT();
+    op_Unary:
+        if (!Unary(*ip)) return false;
+        QUARROW_NEXT();
+    op_Jump:
+        QUARROW_JUMP(ip->target);
+    op_JumpIf : {
+        if ((ip->flags & kFlagLoopStep) && !LoopStep(ip->pos2)) return false;
+        const RValue& v = Operand(ip->a);
+        if (v.IsString())
+            return Fail(ip->pos, ip->sub == kCondBoolean ? "Boolean expression expected"
+                                                         : "Expression expected");
+        if (RealIsTrue(v.Real()) == bool(ip->flags & kFlagSense)) {
+            if ((ip->flags & kFlagStepTaken) && !LoopStep(ip->pos2)) return false;
+            QUARROW_JUMP(ip->target);
         }
-        case Op::CallBuiltIn:
-        case Op::CallScript:
-        case Op::CallExtension:
-            if (!Call(in)) return false;
-            break;
-            QUARROW_ARITH_OPS(QUARROW_ARITH_CASES)
-        case Op::Binary:
-            if (!BinarySlow(in, in.sub, R[in.a], Operand(in.b), Operand(in.c))) return false;
-            break;
-        case Op::Unary:
-            if (!Unary(in)) return false;
-            break;
-        case Op::Jump:
-            ip = code + in.target;
-            continue;
-        case Op::JumpIf: {
-            if ((in.flags & kFlagLoopStep) && !LoopStep(in.pos2)) return false;
-            const RValue& v = Operand(in.a);
-            if (v.IsString())
-                return Fail(in.pos, in.sub == kCondBoolean ? "Boolean expression expected"
-                                                           : "Expression expected");
-            if (RealIsTrue(v.Real()) == bool(in.flags & kFlagSense)) {
-                if ((in.flags & kFlagStepTaken) && !LoopStep(in.pos2)) return false;
-                ip = code + in.target;
-                continue;
-            }
-            break;
+        QUARROW_NEXT();
+    }
+        QUARROW_COMPARE_OPS(QUARROW_JUMP_CASES)
+    op_JCompare : {
+        if ((ip->flags & kFlagLoopStep) && !LoopStep(ip->pos2)) return false;
+        const int truth = CompareSlow(*ip, ip->sub, Operand(ip->b), Operand(ip->c));
+        if (truth < 0) return false;
+        if (bool(truth) == bool(ip->flags & kFlagSense)) {
+            if ((ip->flags & kFlagStepTaken) && !LoopStep(ip->pos2)) return false;
+            QUARROW_JUMP(ip->target);
         }
-            QUARROW_COMPARE_OPS(QUARROW_JUMP_CASES)
-        case Op::JCompare: {
-            if ((in.flags & kFlagLoopStep) && !LoopStep(in.pos2)) return false;
-            const int truth = CompareSlow(in, in.sub, Operand(in.b), Operand(in.c));
-            if (truth < 0) return false;
-            if (bool(truth) == bool(in.flags & kFlagSense)) {
-                if ((in.flags & kFlagStepTaken) && !LoopStep(in.pos2)) return false;
-                ip = code + in.target;
-                continue;
-            }
-            break;
+        QUARROW_NEXT();
+    }
+    op_LoopStep:
+        if (!LoopStep(ip->pos)) return false;
+        QUARROW_NEXT();
+    op_RepeatInit : {
+        const RValue& count = Operand(ip->b);
+        if (count.IsString()) return Fail(ip->pos, "Repeat count must be a number");
+        g_aux[auxBase_ + ip->a].remaining = RoundToInt64(count.Real());
+        QUARROW_NEXT();
+    }
+    op_RepeatNext : {
+        AuxSlot& r = g_aux[auxBase_ + ip->a];
+        if (r.remaining <= 0) {
+            QUARROW_JUMP(ip->target);
         }
-        case Op::LoopStep:
-            if (!LoopStep(in.pos)) return false;
-            break;
-        case Op::RepeatInit: {
-            const RValue& count = Operand(in.b);
-            if (count.IsString()) return Fail(in.pos, "Repeat count must be a number");
-            g_aux[auxBase_ + in.a].remaining = RoundToInt64(count.Real());
-            break;
+        --r.remaining;
+        if (!LoopStep(ip->pos)) return false;
+        QUARROW_NEXT();
+    }
+    op_WithInit : {
+        const int some = WithInit(*ip);
+        if (some < 0) return false;
+        if (some == 0) {
+            QUARROW_JUMP(ip->target);
         }
-        case Op::RepeatNext: {
-            AuxSlot& r = g_aux[auxBase_ + in.a];
-            if (r.remaining <= 0) {
-                ip = code + in.target;
-                continue;
-            }
-            --r.remaining;
-            if (!LoopStep(in.pos)) return false;
-            break;
+        QUARROW_NEXT();
+    }
+    op_WithNext:
+        if (!WithNext(*ip)) {
+            QUARROW_JUMP(ip->target);
         }
-        case Op::WithInit: {
-            const int some = WithInit(in);
-            if (some < 0) return false;
-            if (some == 0) {
-                ip = code + in.target;
-                continue;
-            }
-            break;
+        QUARROW_NEXT();
+    op_WithBreak:
+        WithRestore(ip->a);
+        if (g_aux[auxBase_ + ip->a].mode != AuxSlot::kSingle) {
+            QUARROW_JUMP(ip->target);
         }
-        case Op::WithNext:
-            if (!WithNext(in)) {
-                ip = code + in.target;
-                continue;
-            }
-            break;
-        case Op::WithBreak:
-            WithRestore(in.a);
-            if (g_aux[auxBase_ + in.a].mode != AuxSlot::kSingle) {
-                ip = code + in.target;
-                continue;
-            }
-            break;
-        case Op::CaseJump:
-            if (Operand(in.a).SameAs(Operand(in.b))) {
-                ip = code + in.target;
-                continue;
-            }
-            break;
-        case Op::GlobalVar:
-            DeclareGlobalVar(in.id);
-            break;
-        case Op::Return:
-            if (in.a & kConstOperand)
-                *result_ = Operand(in.a);
-            else
-                *result_ = std::move(R[in.a]); // the frame ends here
-            return true;
-        case Op::End:
-            return true;
-        case Op::Error:
-            return Fail(in.pos, prog_.messages[size_t(in.id)]);
-        case Op::Count_:
-            return Fail(in.pos, "Statement expected.");
+        QUARROW_NEXT();
+    op_CaseJump:
+        if (Operand(ip->a).SameAs(Operand(ip->b))) {
+            QUARROW_JUMP(ip->target);
         }
-        ++ip;
+        QUARROW_NEXT();
+    op_GlobalVar:
+        DeclareGlobalVar(ip->id);
+        QUARROW_NEXT();
+    op_Return : {
+        RValue& v = (ip->a & kConstOperand) ? const_cast<RValue&>(Operand(ip->a)) : R[ip->a];
+        if (v.IsReal())
+            result_->SetReal(v.Real());
+        else if (ip->a & kConstOperand)
+            *result_ = v;
+        else
+            *result_ = std::move(v); // the frame ends here
+        return true;
+    }
+    op_End:
+        return true;
+    op_Error:
+        return Fail(ip->pos, prog_.messages[size_t(ip->id)]);
     }
 }
 
 #undef QUARROW_ARITH_CASES
 #undef QUARROW_JUMP_CASES
+#undef QUARROW_NEXT
+#undef QUARROW_JUMP
 
 } // namespace quarrow

@@ -18,7 +18,11 @@ bool Execute(const CCode& code, CInstance* self, CInstance* other, RValue& resul
 // Execute, and on failure report the recorded message as a non-fatal run-time error.
 bool ExecuteAndReport(const CCode& code, CInstance* self, CInstance* other, RValue& result);
 // Execute, and on failure make the result the string "ERROR".
-bool ExecuteInScript(const CCode& code, CInstance* self, CInstance* other, RValue& result);
+inline bool ExecuteInScript(const CCode& code, CInstance* self, CInstance* other, RValue& result) {
+    if (Execute(code, self, other, result)) return true;
+    result = RValue("ERROR");
+    return false;
+}
 
 // Deepest nesting of executions (script calls, events run from code) and the stack they may
 // use; beyond either the call is refused with a reported error.
@@ -38,15 +42,18 @@ struct RVariable;
 class CExecutor {
   public:
     CExecutor(const CCode& code, CInstance* self, CInstance* other, RValue* result);
-    ~CExecutor();
+    ~CExecutor() {
+        if (store_) FreeStore();
+    }
     CExecutor(const CExecutor&) = delete;
     CExecutor& operator=(const CExecutor&) = delete;
 
     // Runs the compiled code; false after an error (recorded).
-    bool Run();
+    [[gnu::always_inline]] inline bool Run();
 
   private:
     bool Loop(const RInstr* ip);
+    [[gnu::noinline]] void FreeStore();
     bool Fail(int32_t pos, std::string_view message);
     // Counts one loop iteration against the budget.
     bool LoopStep(int32_t pos);
@@ -65,6 +72,7 @@ class CExecutor {
     [[gnu::noinline]] bool GetIndexed(const RInstr& in);
     [[gnu::noinline]] bool SetIndexed(const RInstr& in);
     [[gnu::noinline]] bool Call(const RInstr& in);
+    [[gnu::noinline]] bool ScriptCallFailed(const RInstr& in);
     // 1 when there are instances to visit, 0 when there are none, -1 after an error.
     [[gnu::noinline]] int WithInit(const RInstr& in);
     bool WithNext(const RInstr& in);
@@ -92,10 +100,11 @@ class CExecutor {
     RValue* result_;
     RValue* regs_ = nullptr;
     size_t auxBase_ = 0;
-    // Arrays of locals (their element 0 is the register) and locals that only a computed
-    // instance reaches, both made on first use.
-    std::unique_ptr<std::vector<RVariable>> localRows_;
-    std::unique_ptr<CVariableList> extraLocals_;
+    // Arrays of locals (element 0 is the register) and locals that only a computed instance
+    // reaches, made on first use.
+    struct LocalStore;
+    LocalStore& Store();
+    LocalStore* store_ = nullptr;
 };
 
 // The value that a local's register holds until the local is first written.

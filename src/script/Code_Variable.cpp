@@ -61,34 +61,46 @@ bool CExecutor::Resolve(const RInstr& in, int32_t& inst, int32_t& index) {
     return true;
 }
 
+struct CExecutor::LocalStore {
+    std::vector<RVariable> rows;
+    CVariableList extra;
+};
+
+CExecutor::LocalStore& CExecutor::Store() {
+    if (!store_) store_ = new LocalStore;
+    return *store_;
+}
+
+void CExecutor::FreeStore() {
+    delete store_;
+}
+
 RValue* CExecutor::LocalElement(int32_t id, int32_t index, bool forWrite) {
     const auto& ids = prog_.localIds;
     auto it = std::lower_bound(ids.begin(), ids.end(), std::make_pair(id, uint32_t(0)));
     if (it == ids.end() || it->first != id) {
         // A local that no name of this code declares: only a computed instance reaches it.
-        if (!extraLocals_) {
-            if (!forWrite) return nullptr;
-            extraLocals_ = std::make_unique<CVariableList>();
-        }
         if (forWrite) {
-            RVariable& v = extraLocals_->At(extraLocals_->FindOrAdd(id));
-            return &CVariableList::ElementForWrite(v, index);
+            CVariableList& extra = Store().extra;
+            return &CVariableList::ElementForWrite(extra.At(extra.FindOrAdd(id)), index);
         }
-        int slot = extraLocals_->Find(id);
-        return slot < 0 ? nullptr : CVariableList::Element(extraLocals_->At(slot), index);
+        if (!store_) return nullptr;
+        int slot = store_->extra.Find(id);
+        return slot < 0 ? nullptr : CVariableList::Element(store_->extra.At(slot), index);
     }
     const uint32_t reg = it->second;
     RValue& scalar = regs_[reg];
     if (!forWrite) {
         if (IsUndefinedLocal(scalar)) return nullptr;
         if (index == 0) return &scalar;
-        if (!localRows_) return nullptr;
-        return CVariableList::Element((*localRows_)[reg], index);
+        if (!store_ || store_->rows.empty()) return nullptr;
+        return CVariableList::Element(store_->rows[reg], index);
     }
     if (IsUndefinedLocal(scalar)) scalar.SetReal(0);
     if (index == 0) return &scalar;
-    if (!localRows_) localRows_ = std::make_unique<std::vector<RVariable>>(prog_.locals);
-    return &CVariableList::ElementForWrite((*localRows_)[reg], index);
+    std::vector<RVariable>& rows = Store().rows;
+    if (rows.empty()) rows.resize(prog_.locals);
+    return &CVariableList::ElementForWrite(rows[reg], index);
 }
 
 RValue* CExecutor::Locate(int32_t inst, int32_t id, int32_t index, bool forWrite, int32_t& hint) {

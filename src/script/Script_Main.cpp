@@ -1,5 +1,6 @@
 #include "script/Script_Main.h"
 
+#include "script/Code_Compile.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Function.h"
@@ -71,14 +72,18 @@ bool CallScript(int index, CInstance* self, CInstance* other, RValue (&args)[kMa
     CScript* script = Script(index);
     if (!script) return false;
     ++script->runningCalls;
-    // The script runs on its own argument array (args, whose slots from argc on are 0), so
-    // the caller's arguments come back after the call whatever the script did to them.
-    for (int i = argc; i < kMaxArguments; ++i) args[i].SetReal(0);
-    RValue* saved = SwapArgumentSlots(args);
+    // The script runs on its own argument array (args, whose slots from argc on read 0), so
+    // the caller's arguments come back after the call whatever the script did to them. Only
+    // the slots its code can read are cleared.
+    const int read =
+        script->Code().Compiled() ? int(script->Code().Program().argumentsRead) : kMaxArguments;
+    for (int i = argc; i < read; ++i) args[i].SetReal(0);
+    RValue* saved = detail::g_currentArguments;
+    detail::g_currentArguments = args;
     result.SetReal(0);
     bool ok = ExecuteInScript(script->Code(), self, other, result);
     if (!ok) PrefixLastCodeError("In script " + script->Name() + ":\r");
-    SwapArgumentSlots(saved);
+    detail::g_currentArguments = saved;
     if (--script->runningCalls == 0 && script->retired) {
         for (auto it = g_retired.begin(); it != g_retired.end(); ++it) {
             if (it->get() == script) {
