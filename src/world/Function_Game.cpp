@@ -111,6 +111,102 @@ void F_instance_find(CInstance* self, CInstance* other, int, RValue& result, RVa
     });
 }
 
+// ---- deactivation; each ends by moving the flagged instances between the lists ----
+
+void ApplyActivation() {
+    if (CRunRoom* room = Room()) room->ApplyActivation();
+}
+
+// Whether an instance lies wholly outside the region (by its box when it has a shape, by its
+// position otherwise); it is selected when that differs from `inside`.
+bool InRegionSelection(const CInstance& i, double left, double top, double width, double height,
+                       bool inside) {
+    const bool outside = i.HasShape()
+                             ? i.bbox_right < left || i.bbox_left > left + width ||
+                                   i.bbox_bottom < top || i.bbox_top > top + height
+                             : i.x < left || i.x > left + width || i.y < top || i.y > top + height;
+    return outside != inside;
+}
+
+void KeepCaller(CInstance* self, bool notme) {
+    if (notme && self) self->deactivated = false;
+}
+
+void F_instance_deactivate_all(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    CRunRoom* room = Room();
+    if (!room) return;
+    for (int i = 0; i < room->ActiveCount(); ++i) room->ActiveAt(i)->deactivated = true;
+    KeepCaller(self, Flag(a, 0));
+    ApplyActivation();
+}
+
+void F_instance_deactivate_object(CInstance* self, CInstance* other, int, RValue&, RValue* a) {
+    const int32_t obj = Arg(a, 0);
+    CRunRoom* room = Room();
+    if (obj == kInstSelf || obj == kInstOther) {
+        if (CInstance* inst = obj == kInstSelf ? self : other) inst->deactivated = true;
+    } else if (room && obj == kInstAll) {
+        for (int i = 0; i < room->ActiveCount(); ++i) room->ActiveAt(i)->deactivated = true;
+    } else if (room && obj >= 0 && obj < kFirstInstanceId) {
+        for (int i = 0; i < room->FamilyCount(obj); ++i) room->FamilyAt(obj, i)->deactivated = true;
+    } else if (room && obj >= kFirstInstanceId) {
+        for (int i = 0; i < room->ActiveCount(); ++i)
+            if (room->ActiveAt(i)->id == obj) room->ActiveAt(i)->deactivated = true;
+    }
+    ApplyActivation();
+}
+
+void F_instance_deactivate_region(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    CRunRoom* room = Room();
+    if (!room) return;
+    for (int i = 0; i < room->ActiveCount(); ++i) {
+        CInstance* inst = room->ActiveAt(i);
+        if (InRegionSelection(*inst, a[0].Real(), a[1].Real(), a[2].Real(), a[3].Real(),
+                              Flag(a, 4)))
+            inst->deactivated = true;
+    }
+    KeepCaller(self, Flag(a, 5));
+    ApplyActivation();
+}
+
+void F_instance_activate_all(CInstance*, CInstance*, int, RValue&, RValue*) {
+    CRunRoom* room = Room();
+    if (!room) return;
+    for (int i = 0; i < room->DeactivatedCount(); ++i) room->DeactivatedAt(i)->deactivated = false;
+    ApplyActivation();
+}
+
+void F_instance_activate_object(CInstance* self, CInstance* other, int, RValue&, RValue* a) {
+    const int32_t obj = Arg(a, 0);
+    CRunRoom* room = Room();
+    if (obj == kInstSelf || obj == kInstOther) {
+        if (CInstance* inst = obj == kInstSelf ? self : other) inst->deactivated = false;
+    } else if (room) {
+        for (int i = 0; i < room->DeactivatedCount(); ++i) {
+            CInstance* inst = room->DeactivatedAt(i);
+            const bool named =
+                obj == kInstAll ||
+                (obj >= 0 && obj < kFirstInstanceId &&
+                 (inst->object_index == obj || Object_IsAncestor(inst->object_index, obj))) ||
+                (obj >= kFirstInstanceId && inst->id == obj);
+            if (named) inst->deactivated = false;
+        }
+    }
+    ApplyActivation();
+}
+
+void F_instance_activate_region(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    CRunRoom* room = Room();
+    if (!room) return;
+    for (int i = 0; i < room->DeactivatedCount(); ++i) {
+        CInstance* inst = room->DeactivatedAt(i);
+        if (InRegionSelection(*inst, a[0].Real(), a[1].Real(), a[2].Real(), a[3].Real(),
+                              Flag(a, 4)))
+            inst->deactivated = false;
+    }
+    ApplyActivation();
+}
+
 void F_event_perform(CInstance* self, CInstance* other, int, RValue&, RValue* a) {
     Event_Perform(self, other, Arg(a, 0), Arg(a, 1));
 }
@@ -133,12 +229,24 @@ void F_event_inherited(CInstance* self, CInstance* other, int, RValue&, RValue*)
 }
 
 constexpr RFunctionImpl kFunctions[] = {
-    {"event_inherited", F_event_inherited},           {"event_perform", F_event_perform},
-    {"event_perform_object", F_event_perform_object}, {"event_user", F_event_user},
-    {"instance_change", F_instance_change},           {"instance_copy", F_instance_copy},
-    {"instance_create", F_instance_create},           {"instance_destroy", F_instance_destroy},
-    {"instance_exists", F_instance_exists},           {"instance_find", F_instance_find},
-    {"instance_number", F_instance_number},           {"instance_sprite", F_instance_sprite},
+    {"event_inherited", F_event_inherited},
+    {"event_perform", F_event_perform},
+    {"event_perform_object", F_event_perform_object},
+    {"event_user", F_event_user},
+    {"instance_activate_all", F_instance_activate_all},
+    {"instance_activate_object", F_instance_activate_object},
+    {"instance_activate_region", F_instance_activate_region},
+    {"instance_change", F_instance_change},
+    {"instance_copy", F_instance_copy},
+    {"instance_create", F_instance_create},
+    {"instance_deactivate_all", F_instance_deactivate_all},
+    {"instance_deactivate_object", F_instance_deactivate_object},
+    {"instance_deactivate_region", F_instance_deactivate_region},
+    {"instance_destroy", F_instance_destroy},
+    {"instance_exists", F_instance_exists},
+    {"instance_find", F_instance_find},
+    {"instance_number", F_instance_number},
+    {"instance_sprite", F_instance_sprite},
 };
 
 } // namespace

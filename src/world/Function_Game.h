@@ -1,5 +1,5 @@
-// The world's script functions: creating, copying, changing, destroying, finding and counting
-// instances, and performing events from code.
+// The world's script functions: creating, copying, changing, destroying, finding, counting,
+// deactivating and activating instances, and performing events from code.
 #pragma once
 
 #include "script/Function_Table.h"

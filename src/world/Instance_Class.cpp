@@ -202,6 +202,10 @@ const CSprite* CInstance::MaskSprite() const {
     return GameSprite(mask_index >= 0 ? mask_index : sprite_index);
 }
 
+bool CInstance::HasShape() const {
+    return GameSprite(sprite_index) || GameSprite(mask_index);
+}
+
 void CInstance::ComputeBoundingBox() {
     const CSprite* s = MaskSprite();
     if (!s) {

@@ -65,6 +65,9 @@ class CInstance {
     // The sprite whose mask collides: `mask_index` when it is at least 0, else
     // `sprite_index`; null when that sprite does not exist.
     const CSprite* MaskSprite() const;
+    // Whether the sprite or the mask index names an existing sprite: the instance then
+    // occupies its bounding box, otherwise only its position.
+    bool HasShape() const;
     void ComputeBoundingBox();
 
     // Copies every field of source, its id, flags and variables included.

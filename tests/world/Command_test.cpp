@@ -173,3 +173,58 @@ TEST_F(Commands, FindNumberAndExists) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<int> ActiveIds(const CRunRoom& r) {
+    std::vector<int> ids;
+    for (int i = 0; i < r.ActiveCount(); ++i) ids.push_back(r.ActiveAt(i)->id);
+    return ids;
+}
+
+TEST_F(Commands, DeactivationByRegionObjectAndId) {
+    const int spr = AddSprite(10, 10, 0, 0);
+    const int bare = AddObject("bare");
+    const int boxed = AddObject("boxed", spr);
+    const int child = AddObject("child", spr, boxed);
+    Start();
+    CInstance* a1 = Place(bare, 5, 5);
+    CInstance* s1 = Place(boxed, 95, 95); // its box reaches into the region
+    CInstance* a2 = Place(bare, 200, 200);
+    CInstance* c = Place(bare, 10, 10);
+    CInstance* k = Place(child, 101, 50); // box starts just right of the region
+    Run(c, "instance_deactivate_region(0, 0, 100, 100, true, true)");
+    EXPECT_EQ(ActiveIds(*room), (std::vector<int>{a2->id, c->id, k->id}));
+    EXPECT_EQ(
+        Run(c, "return instance_number(all) * 10 + instance_exists(" + std::to_string(a1->id) + ")")
+            .Real(),
+        30);
+    EXPECT_EQ(
+        Run(c, "global.n = 0; with (" + std::to_string(bare) + ") global.n += 1; return global.n")
+            .Real(),
+        2);
+
+    Run(c, "instance_activate_object(" + std::to_string(boxed) + ")");
+    EXPECT_EQ(ActiveIds(*room), (std::vector<int>{a2->id, c->id, k->id, s1->id}));
+    Run(c, "instance_activate_region(0, 0, 10, 10, true)");
+    EXPECT_EQ(ActiveIds(*room).back(), a1->id);
+
+    // Outside instead of inside, without sparing the caller.
+    Run(c, "instance_deactivate_region(0, 0, 100, 100, false, false)");
+    EXPECT_EQ(ActiveIds(*room), (std::vector<int>{c->id, s1->id, a1->id}));
+    Run(c, "instance_deactivate_object(" + std::to_string(s1->id) +
+               "); instance_deactivate_object(self)");
+    EXPECT_EQ(ActiveIds(*room), (std::vector<int>{a1->id}));
+    EXPECT_TRUE(c->deactivated);
+    Run(a1, "instance_activate_object(" + std::to_string(k->id) + ")");
+    EXPECT_EQ(ActiveIds(*room), (std::vector<int>{a1->id, k->id}));
+    Run(a1, "instance_deactivate_all(true)");
+    EXPECT_EQ(ActiveIds(*room), (std::vector<int>{a1->id}));
+    Run(a1, "instance_activate_all()");
+    EXPECT_EQ(room->ActiveCount(), 5);
+    EXPECT_EQ(room->DeactivatedCount(), 0);
+    Run(a1, "instance_deactivate_object(all)");
+    EXPECT_EQ(room->ActiveCount(), 0);
+}
+
+} // namespace
