@@ -60,13 +60,30 @@ CInstance* CRunRoom::Append(std::unique_ptr<CInstance> inst) {
 
 void CRunRoom::IdChanged(CInstance* inst, int32_t oldId) {
     auto it = byId_.find(oldId);
-    if (it != byId_.end() && it->second == inst) byId_.erase(it);
+    if (it != byId_.end()) {
+        if (--it->second.count == 0) {
+            byId_.erase(it);
+        } else if (it->second.inst == inst) {
+            // Another instance keeps the old id: find it (a live one first).
+            CInstance* keep = nullptr;
+            for (const auto& p : active_) {
+                if (p.get() == inst || p->id != oldId) continue;
+                if (!keep || (keep->destroyed && !p->destroyed)) keep = p.get();
+            }
+            if (keep)
+                it->second.inst = keep;
+            else
+                byId_.erase(it);
+        }
+    }
     Index(inst);
 }
 
 void CRunRoom::Index(CInstance* inst) {
-    auto [it, added] = byId_.try_emplace(inst->id, inst);
-    if (!added && it->second->destroyed) it->second = inst;
+    auto [it, added] = byId_.try_emplace(inst->id, RIdEntry{inst, 1});
+    if (added) return;
+    ++it->second.count;
+    if (it->second.inst->destroyed) it->second.inst = inst;
 }
 
 void CRunRoom::Enter(CInstance* inst) {
@@ -124,12 +141,13 @@ void CRunRoom::RebuildObjectLists() {
 CInstance* CRunRoom::FindInstance(int32_t id) const {
     auto it = byId_.find(id);
     if (it == byId_.end()) return nullptr;
-    if (!it->second->destroyed) return it->second;
+    CInstance* found = it->second.inst;
+    if (!found->destroyed || it->second.count == 1) return found;
     // The one indexed was destroyed; another with the same id may live on (an instance that
     // changed object, a carried persistent one).
     for (const auto& p : active_)
         if (p->id == id && !p->destroyed) return p.get();
-    return it->second;
+    return found;
 }
 
 } // namespace quarrow

@@ -99,8 +99,13 @@ class CRunRoom {
     std::vector<std::unique_ptr<CInstance>> deactivated_;
     Lists exact_;
     Lists family_;
-    // Id to instance, for lookups only (never iterated).
-    std::unordered_map<int32_t, CInstance*> byId_;
+    // Id to an active instance with that id (a live one when there is one) and how many
+    // active instances have it; for lookups only, never iterated.
+    struct RIdEntry {
+        CInstance* inst;
+        int32_t count;
+    };
+    std::unordered_map<int32_t, RIdEntry> byId_;
 };
 
 } // namespace quarrow

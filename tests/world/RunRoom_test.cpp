@@ -150,3 +150,30 @@ TEST_F(RunRoom, IdLookupPrefersTheLiveOneOfEqualIds) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RunRoom, PlacedInstancesSharingAnIdAreFoundLiveFirst) {
+    const int obj = AddObject("obj");
+    CRoom* stored = game.rooms.Get(0);
+    for (int x : {1, 2, 3}) stored->instances.push_back(RRoomInstance{x, 0, obj, 100009, ""});
+    Start();
+    EXPECT_EQ(room->FindInstance(100009)->x, 1);
+    room->ActiveAt(0)->destroyed = true;
+    EXPECT_EQ(room->FindInstance(100009)->x, 2);
+    room->ActiveAt(1)->destroyed = true;
+    EXPECT_EQ(room->FindInstance(100009)->x, 3);
+    room->RemoveDestroyed();
+    EXPECT_EQ(room->FindInstance(100009)->x, 3);
+    // An instance that takes another id leaves the old one to the rest.
+    CInstance* a = Place(obj, 7);
+    const int32_t madeWith = a->id;
+    a->id = 100009;
+    room->IdChanged(a, madeWith);
+    EXPECT_EQ(room->FindInstance(madeWith), nullptr);
+    EXPECT_EQ(room->FindInstance(100009)->x, 3);
+    room->ActiveAt(0)->destroyed = true;
+    EXPECT_EQ(room->FindInstance(100009), a);
+}
+
+} // namespace
