@@ -31,7 +31,7 @@ void Fail(RValue& result, const char* message) {
 uint32_t DrawSize(double n) {
     if (!(n >= 1)) return 0;
     if (n >= 4294967295.0) return 4294967295u;
-    return uint32_t(n);
+    return uint32_t(RoundToInt64(n));
 }
 
 // `floor` and `ceil` answer 32-bit integers.
