@@ -1,5 +1,6 @@
 // quarrow_bench FILE [RUNS]: compiles FILE and runs it RUNS times (default 1) for one instance,
-// printing the result on standard output and the fastest run on standard error.
+// printing the result on standard output and the fastest run's processor time on standard
+// error.
 //
 // FILE holds the main program, then any number of scripts, each starting at a line
 // "#script NAME"; the scripts may call each other and the main program may call them.
@@ -8,8 +9,8 @@
 #include "script/Code_Compile.h"
 #include "script/Variable_BuiltIn.h"
 
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -100,14 +101,14 @@ int main(int argc, char** argv) {
         self->vars.Clear();
         InitGlobals();
         result = RValue();
-        auto start = std::chrono::steady_clock::now();
+        const std::clock_t start = std::clock();
         bool ok = Execute(*code, self, self, result);
-        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        const double took = double(std::clock() - start) / CLOCKS_PER_SEC;
         if (!ok) {
             std::cerr << LastCodeError() << "\n";
             return 3;
         }
-        if (i == 0 || took.count() < best) best = took.count();
+        if (i == 0 || took < best) best = took;
     }
     std::cout << Describe(result) << "\n";
     std::cerr << "run: " << int64_t(best * 1e6) << " us\n";

@@ -504,6 +504,11 @@ class Compiler {
         };
         out.sub = uint8_t(nidx);
         out.pos2 = n.pos;
+        if (nidx == 1 && n.id >= kFirstUserVariable && inst.kind == kNodeConstant &&
+            inst.value.IsReal()) {
+            const int32_t v = RoundToInt32(inst.value.Real());
+            if (v == kInstUnset || v == kInstSelf || v == kInstGlobal) out.flags |= kFlagOneList;
+        }
         if (inst.kind == kNodeConstant) {
             if (inst.value.IsString()) {
                 EmitError(n.pos, "Wrong type of variable index");

@@ -564,6 +564,26 @@ void CExecutor::WithRestore(uint32_t aux) {
         QUARROW_NEXT();                                                                            \
     }
 
+inline RValue* CExecutor::OneListElement(const RInstr& in, bool forWrite) {
+    const RValue& i = Operand(in.c);
+    if (!i.IsReal()) return nullptr;
+    const double d = i.Real();
+    if (!(d >= 0 && d < CVariableList::kRowLength)) return nullptr;
+    const int32_t index = int32_t(d);
+    if (double(index) != d) return nullptr; // halves round to even the general way
+    CVariableList& list = in.inst == kInstSelf                           ? *selfVars_
+                          : in.inst == kInstGlobal || IsGlobalVar(in.id) ? GlobalVariables()
+                                                                         : *selfVars_;
+    const int slot = forWrite ? list.FindOrAdd(in.id, in.hint) : list.Find(in.id, in.hint);
+    if (slot < 0) return nullptr;
+    in.hint = slot;
+    RVariable& v = list.At(slot);
+    if (index == 0) return &v.value;
+    // One index below the row length: row 0.
+    if (!v.rows.empty() && size_t(index) < v.rows[0].size()) return &v.rows[0][size_t(index)];
+    return forWrite ? &CVariableList::ElementForWrite(v, index) : nullptr;
+}
+
 // Each instruction ends by jumping straight to the next one's code (threaded dispatch).
 #define QUARROW_NEXT()                                                                             \
     do {                                                                                           \
@@ -668,10 +688,38 @@ bool CExecutor::Loop(const RInstr* ip) {
         if (!AssignFixed(*ip)) return false;
         QUARROW_NEXT();
     op_GetX:
+        if (ip->flags & kFlagOneList) {
+            if (const RValue* e = OneListElement(*ip, false)) {
+                R[ip->a] = *e;
+                QUARROW_NEXT();
+            }
+        }
         if (!GetIndexed(*ip)) return false;
         QUARROW_NEXT();
     op_SetX:
+        if (ip->flags & kFlagOneList) {
+            if (RValue* e = OneListElement(*ip, true)) {
+                if (ip->flags & kFlagMoveSource)
+                    *e = std::move(R[ip->a]);
+                else
+                    *e = Operand(ip->a);
+                QUARROW_NEXT();
+            }
+        }
+        if (!SetIndexed(*ip)) return false;
+        QUARROW_NEXT();
     op_OpSetX:
+        if (ip->flags & kFlagOneList) {
+            if (RValue* e = OneListElement(*ip, false)) {
+                const RValue& v = Operand(ip->a);
+                double out;
+                if (e->IsReal() && v.IsReal() && CompoundReal(ip->binop, e->Real(), v.Real(), out))
+                    e->SetReal(out);
+                else if (const char* err = BinaryOp(ip->binop, *e, v))
+                    return Fail(ip->pos, err);
+                QUARROW_NEXT();
+            }
+        }
         if (!SetIndexed(*ip)) return false;
         QUARROW_NEXT();
     op_CheckInst:

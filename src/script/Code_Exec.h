@@ -53,6 +53,9 @@ class CExecutor {
 
   private:
     bool Loop(const RInstr* ip);
+    // The element of a kFlagOneList access when its index is a whole number in range and the
+    // element exists (or, for a write, could be made); null sends the access the general way.
+    inline RValue* OneListElement(const RInstr& in, bool forWrite);
     [[gnu::noinline]] void FreeStore();
     bool Fail(int32_t pos, std::string_view message);
     // Counts one loop iteration against the budget.
