@@ -1,5 +1,6 @@
 #include "world/Room_Class.h"
 
+#include "runner/Support_Stream.h"
 #include "world/Object_Lists.h"
 #include "world/Run_Global.h"
 
@@ -41,6 +42,150 @@ std::unique_ptr<CRunRoom> CRunRoom::FromResource(const CRoom& r) {
         room->Append(std::move(inst));
     }
     return room;
+}
+
+namespace {
+
+// Smallest stored instance: the fixed fields (31 integers and 29 reals), an empty creation
+// code and an empty variable list (version and count).
+constexpr size_t kMinInstanceBytes = 31 * 4 + 29 * 8 + 4 + 8;
+constexpr size_t kTileBytes = 7 * 4 + 6 * 8;
+
+} // namespace
+
+void CRunRoom::Write(CStream& s) const {
+    s.WriteInteger(kStreamVersion);
+    s.WriteString(caption);
+    s.WriteInteger(width);
+    s.WriteInteger(height);
+    s.WriteInteger(speed);
+    s.WriteBoolean(persistent);
+    s.WriteInteger(colour);
+    s.WriteBoolean(showColour);
+    s.WriteString(creationCode);
+    s.WriteInteger(CRoom::kLayers);
+    for (const CBack& b : backgrounds) {
+        s.WriteBoolean(b.visible);
+        s.WriteBoolean(b.foreground);
+        s.WriteInteger(b.background);
+        s.WriteReal(b.x);
+        s.WriteReal(b.y);
+        s.WriteBoolean(b.tileHorizontal);
+        s.WriteBoolean(b.tileVertical);
+        // Scales before speeds, unlike the room resource.
+        s.WriteReal(b.xscale);
+        s.WriteReal(b.yscale);
+        s.WriteReal(b.hspeed);
+        s.WriteReal(b.vspeed);
+        s.WriteInteger(b.blend);
+        s.WriteReal(b.alpha);
+    }
+    s.WriteBoolean(viewsEnabled);
+    s.WriteInteger(CRoom::kViews);
+    for (const CView& v : views) {
+        s.WriteBoolean(v.visible);
+        for (int32_t i : {v.viewX, v.viewY, v.viewWidth, v.viewHeight, v.portX, v.portY,
+                          v.portWidth, v.portHeight})
+            s.WriteInteger(i);
+        s.WriteReal(v.angle);
+        for (int32_t i :
+             {v.borderHorizontal, v.borderVertical, v.speedHorizontal, v.speedVertical, v.follow})
+            s.WriteInteger(i);
+    }
+    s.WriteInteger(int32_t(active_.size()));
+    for (const auto& p : active_) p->Write(s);
+    s.WriteInteger(int32_t(deactivated_.size()));
+    for (const auto& p : deactivated_) p->Write(s);
+    s.WriteInteger(int32_t(tiles.size()));
+    for (const RTile& t : tiles) {
+        s.WriteReal(t.x);
+        s.WriteReal(t.y);
+        s.WriteInteger(t.background);
+        s.WriteInteger(t.left);
+        s.WriteInteger(t.top);
+        s.WriteInteger(t.width);
+        s.WriteInteger(t.height);
+        s.WriteReal(t.depth);
+        s.WriteInteger(t.id);
+        s.WriteReal(t.xscale);
+        s.WriteReal(t.yscale);
+        s.WriteInteger(t.blend);
+        s.WriteReal(t.alpha);
+        s.WriteBoolean(t.visible);
+    }
+}
+
+bool CRunRoom::Read(CStream& s) {
+    if (s.ReadInteger() != kStreamVersion) return false;
+    caption = s.ReadString();
+    width = s.ReadInteger();
+    height = s.ReadInteger();
+    speed = s.ReadInteger();
+    persistent = s.ReadBoolean();
+    colour = s.ReadInteger();
+    showColour = s.ReadBoolean();
+    creationCode = s.ReadString();
+    if (s.ReadInteger() != CRoom::kLayers) return false;
+    for (CBack& b : backgrounds) {
+        b.visible = s.ReadBoolean();
+        b.foreground = s.ReadBoolean();
+        b.background = s.ReadInteger();
+        b.x = s.ReadReal();
+        b.y = s.ReadReal();
+        b.tileHorizontal = s.ReadBoolean();
+        b.tileVertical = s.ReadBoolean();
+        b.xscale = s.ReadReal();
+        b.yscale = s.ReadReal();
+        b.hspeed = s.ReadReal();
+        b.vspeed = s.ReadReal();
+        b.blend = s.ReadInteger();
+        b.alpha = s.ReadReal();
+    }
+    viewsEnabled = s.ReadBoolean();
+    if (s.ReadInteger() != CRoom::kViews) return false;
+    for (CView& v : views) {
+        v.visible = s.ReadBoolean();
+        for (int32_t* i : {&v.viewX, &v.viewY, &v.viewWidth, &v.viewHeight, &v.portX, &v.portY,
+                           &v.portWidth, &v.portHeight})
+            *i = s.ReadInteger();
+        v.angle = s.ReadReal();
+        for (int32_t* i : {&v.borderHorizontal, &v.borderVertical, &v.speedHorizontal,
+                           &v.speedVertical, &v.follow})
+            *i = s.ReadInteger();
+    }
+    active_.clear();
+    deactivated_.clear();
+    RebuildObjectLists();
+    for (auto* list : {&active_, &deactivated_}) {
+        const int32_t n = s.ReadInteger();
+        s.CheckCount(n, kMinInstanceBytes);
+        for (int32_t i = 0; i < n; ++i) {
+            auto inst = std::make_unique<CInstance>();
+            if (!inst->Read(s)) return false;
+            list->push_back(std::move(inst));
+        }
+    }
+    RebuildObjectLists();
+    const int32_t t = s.ReadInteger();
+    s.CheckCount(t, kTileBytes);
+    tiles.assign(size_t(std::max(t, 0)), RTile{});
+    for (RTile& tile : tiles) {
+        tile.x = s.ReadReal();
+        tile.y = s.ReadReal();
+        tile.background = s.ReadInteger();
+        tile.left = s.ReadInteger();
+        tile.top = s.ReadInteger();
+        tile.width = s.ReadInteger();
+        tile.height = s.ReadInteger();
+        tile.depth = s.ReadReal();
+        tile.id = s.ReadInteger();
+        tile.xscale = s.ReadReal();
+        tile.yscale = s.ReadReal();
+        tile.blend = s.ReadInteger();
+        tile.alpha = s.ReadReal();
+        tile.visible = s.ReadBoolean();
+    }
+    return true;
 }
 
 CInstance* CRunRoom::AddInstance(int32_t object, double x, double y) {

@@ -26,6 +26,14 @@ class CRunRoom {
     // in the stored order. No event runs.
     static std::unique_ptr<CRunRoom> FromResource(const CRoom& resource);
 
+    // The saved-game record of a run-time room: settings, layers, views, both instance lists
+    // and the tiles. Read answers false on a version mismatch (of the record, or of an
+    // instance's variables) or a layer or view count other than 8; a read past the end
+    // throws StreamError.
+    static constexpr int32_t kStreamVersion = 540;
+    void Write(CStream& s) const;
+    bool Read(CStream& s);
+
     // ---- settings (the room variables of the scripts) ----
     std::string caption;
     int32_t width = 640;

@@ -2,9 +2,11 @@
 // order and id lookups.
 #include "World_Fixture.h"
 
+#include "runner/Support_Stream.h"
 #include "world/Object_Lists.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace quarrow;
 using namespace quarrow::test;
@@ -174,6 +176,76 @@ TEST_F(RunRoom, PlacedInstancesSharingAnIdAreFoundLiveFirst) {
     EXPECT_EQ(room->FindInstance(100009)->x, 3);
     room->ActiveAt(0)->destroyed = true;
     EXPECT_EQ(room->FindInstance(100009), a);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RunRoom, SavedGameRecordRoundTripsBothListsAndTiles) {
+    const int obj = AddObject("obj");
+    CRoom* stored = game.rooms.Get(0);
+    stored->caption = "Cave";
+    stored->backgrounds[2].xscale = 3;
+    stored->backgrounds[2].hspeed = 4;
+    stored->views[5].follow = obj;
+    stored->tiles.push_back(RTile{1, 2, 0, 3, 4, 5, 6, 7, 10000001, 1.5, 2.5, 255, 0.5, false});
+    Start();
+    Place(obj, 1);
+    Place(obj, 2)->deactivated = true;
+    Place(obj, 3);
+    room->ApplyActivation();
+    CStream s;
+    room->Write(s);
+
+    // The layers store their scales before their speeds: layer 2 starts after the fixed
+    // settings and two whole layers.
+    const size_t settings = 4 + (4 + 4) + 3 * 4 + 4 + 4 + 4 + 4 + 4;
+    const size_t layer = 6 * 4 + 7 * 8;
+    double scaleThenSpeed[3];
+    std::memcpy(scaleThenSpeed, s.Bytes().data() + settings + 2 * layer + 5 * 4 + 2 * 8,
+                sizeof scaleThenSpeed);
+    EXPECT_EQ(scaleThenSpeed[0], 3);
+    EXPECT_EQ(scaleThenSpeed[2], 4);
+
+    CRunRoom copy;
+    s.Seek(0);
+    ASSERT_TRUE(copy.Read(s));
+    EXPECT_EQ(s.Remaining(), 0u);
+    CStream again;
+    copy.Write(again);
+    EXPECT_EQ(again.Bytes(), s.Bytes());
+    EXPECT_EQ(copy.caption, "Cave");
+    EXPECT_EQ(copy.ActiveCount(), 2);
+    EXPECT_EQ(copy.DeactivatedCount(), 1);
+    EXPECT_EQ(copy.InstanceCount(obj), 2);
+    ASSERT_EQ(copy.tiles.size(), 1u);
+    EXPECT_EQ(copy.tiles[0], stored->tiles[0]);
+
+    // A room whose last instance record is the smallest one possible still reads; a count
+    // beyond the data throws.
+    CRunRoom small;
+    auto lone = std::make_unique<CInstance>();
+    lone->deactivated = true;
+    small.Append(std::move(lone));
+    small.ApplyActivation();
+    CStream tight;
+    small.Write(tight);
+    tight.Seek(0);
+    CRunRoom back;
+    EXPECT_TRUE(back.Read(tight));
+    EXPECT_EQ(back.DeactivatedCount(), 1);
+    CStream one;
+    back.DeactivatedAt(0)->Write(one);
+    CStream lying = tight;
+    const int32_t many = 1000;
+    std::memcpy(lying.Bytes().data() + tight.Size() - 4 - one.Size() - 4, &many, 4);
+    lying.Seek(0);
+    EXPECT_THROW(back.Read(lying), StreamError);
+    CStream bad = s;
+    bad.Seek(0);
+    bad.Bytes()[0] ^= 1;
+    EXPECT_FALSE(copy.Read(bad));
 }
 
 } // namespace
