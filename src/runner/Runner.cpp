@@ -1,9 +1,11 @@
 // The program entry: command line, temporary folder, loading, and what the run does.
 #include "platform/Platform_File.h"
 #include "platform/Platform_Message.h"
+#include "runner/Function_Resource.h"
 #include "runner/Game_Writer.h"
 #include "runner/Project_Build.h"
 #include "runner/Runner_CommandLine.h"
+#include "runner/Runner_Game.h"
 #include "runner/Runner_Info.h"
 #include "runner/Runner_Load.h"
 #include "runner/Runner_Script.h"
@@ -11,6 +13,7 @@
 #include "runner/Text_Encoding.h"
 #include "script/Code_Function.h"
 #include "script/Function_Table.h"
+#include "world/Run_Main.h"
 
 #include <filesystem>
 #include <iostream>
@@ -79,8 +82,7 @@ int RunGame(const CommandLine& cl) {
     g_runner.title = StemOf(game);
 
     // A project folder is its own game folder.
-    std::string folder =
-        fs::is_directory(game, ec) ? game : fs::path(game).parent_path().string();
+    std::string folder = fs::is_directory(game, ec) ? game : fs::path(game).parent_path().string();
     TempDir_Create(folder, Runner_ShowMessage);
     // A double-clicked game runs in its own folder.
     if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
@@ -101,10 +103,15 @@ int RunGame(const CommandLine& cl) {
     }
     if (cl.info) {
         Runner_PrintInfo(data, game, std::cout);
+        Runner_PrintCompatibility(data, std::cout);
         return 0;
     }
-    Runner_ShowMessage("Running a game is not implemented yet: the game loop comes next.");
-    return 3;
+    RGameRun run;
+    run.headless = cl.headless;
+    run.steps = cl.steps;
+    run.seed = cl.seed;
+    run.showMessage = Runner_ShowMessage;
+    return Runner_RunGame(data, run);
 }
 
 } // namespace
@@ -133,6 +140,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     g_runner.headless = cl.headless;
+    std::string offered;
+    if (!Run_AddFunctions(&offered) || !Resource_AddFunctions(&offered)) {
+        std::cerr << "quarrow: " << offered << "\n";
+        return 1;
+    }
     RegisterBuiltInFunctions();
     if (cl.listFunctions) {
         Runner_ListFunctions(std::cout);

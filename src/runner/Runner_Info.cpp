@@ -1,8 +1,14 @@
 #include "runner/Runner_Info.h"
 
 #include "runner/Text_Encoding.h"
+#include "script/Code_Error.h"
+#include "script/Code_Function.h"
+#include "script/Code_Main.h"
+#include "script/Code_Phase1.h"
 
+#include <algorithm>
 #include <charconv>
+#include <map>
 
 namespace quarrow {
 
@@ -208,6 +214,104 @@ void Runner_PrintInfo(const CGameData& game, const std::string& path, std::ostre
     out << "room_order:";
     for (int32_t r : game.roomOrder) out << ' ' << r;
     out << '\n';
+}
+
+namespace {
+
+// Counts, by name, the calls of built-in functions that are not implemented.
+class CCompatibility {
+  public:
+    explicit CCompatibility(const CGameData& game) : game_(game) {}
+
+    // Every name followed by an opening parenthesis is a call; a script or an extension
+    // function of that name hides the built-in one.
+    void Code(const std::string& text) {
+        if (text.empty()) return;
+        CCode code(text, false);
+        RTokenList1 tokens;
+        Tokenize(code, text, tokens); // the tokens before a lexical error still count
+        ClearRecorded();
+        for (size_t i = 0; i + 1 < tokens.size(); ++i)
+            if (tokens[i].kind == kTokIdentifier && tokens[i + 1].kind == kTokOpen)
+                Name(tokens[i].text);
+    }
+
+    void Action(const CAction& a) {
+        if (a.kind == 6 || a.kind == 7) {
+            Code(a.argumentTexts[0]);
+            if (a.kind == 6) Code(a.argumentTexts[1]);
+            return;
+        }
+        if (a.executionType == 1 && a.functionIndex >= 0 && a.functionIndex < kFirstScriptFunction)
+            Builtin(a.functionIndex);
+        if (a.executionType == 2) Code(a.code);
+        const int n = std::clamp(a.argumentCount, 0, CAction::kMaxArguments);
+        for (int i = 0; i < n; ++i) {
+            const int32_t kind = a.argumentKinds[size_t(i)];
+            const std::string& text = a.argumentTexts[size_t(i)];
+            const bool quoted = !text.empty() && (text[0] == '\'' || text[0] == '"');
+            if (kind == 0 || (kind == 2 && !quoted)) Code(text);
+        }
+    }
+
+    void Event(const CEvent& e) {
+        for (const CAction& a : e.actions) Action(a);
+    }
+
+    void Print(std::ostream& out) const {
+        for (const auto& [name, count] : counts_)
+            out << "function_not_implemented " << name << ' ' << count << '\n';
+    }
+
+  private:
+    void Name(const std::string& name) {
+        if (game_.scripts.Find(name) >= 0) return;
+        for (const CExtensionPackage& p : game_.extensions)
+            for (const CExtensionFile& f : p.files)
+                for (const CExtensionFunction& fn : f.functions)
+                    if (fn.name == name) return;
+        const int32_t id = FindBuiltInFunction(name);
+        if (id >= 0) Builtin(id);
+    }
+
+    void Builtin(int32_t id) {
+        const RFunction* f = Function(id);
+        if (f && !f->implemented) ++counts_[f->name];
+    }
+
+    const CGameData& game_;
+    std::map<std::string, int> counts_; // ordered by name, so the listing is stable
+};
+
+} // namespace
+
+void Runner_PrintCompatibility(const CGameData& game, std::ostream& out) {
+    CCompatibility c(game);
+    for (int i = 0; i < game.scripts.Count(); ++i)
+        if (game.scripts.Exists(i)) c.Code(game.scripts.Get(i)->text);
+    for (int i = 0; i < game.timelines.Count(); ++i)
+        if (const CTimeLine* t = game.timelines.Get(i))
+            for (const RMoment& m : t->moments) c.Event(m.event);
+    for (int i = 0; i < game.objects.Count(); ++i)
+        if (const CObject* o = game.objects.Get(i))
+            for (const std::vector<CEvent>& list : o->events)
+                for (const CEvent& e : list) c.Event(e);
+    for (int i = 0; i < game.rooms.Count(); ++i) {
+        const CRoom* r = game.rooms.Get(i);
+        if (!r) continue;
+        c.Code(r->creationCode);
+        for (const RRoomInstance& inst : r->instances) c.Code(inst.creationCode);
+    }
+    for (const auto& t : game.triggers)
+        if (t) c.Code(t->condition);
+    for (const CConstant& k : game.constants) c.Code(k.value);
+    for (const CExtensionPackage& p : game.extensions)
+        for (const CExtensionFile& f : p.files) {
+            for (const CExtensionConstant& k : f.constants) c.Code(k.value);
+            if (f.kind == kExtensionScript) c.Code(std::string(f.data.begin(), f.data.end()));
+        }
+    for (const std::string& code : game.libraryCode) c.Code(code);
+    c.Print(out);
 }
 
 } // namespace quarrow

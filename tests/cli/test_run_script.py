@@ -81,12 +81,12 @@ class RunScript(unittest.TestCase):
                               '         ^\nat position 46: Wrong type of arguments to +.\n\n')
 
     def test_function_errors_are_reported_and_the_script_goes_on(self):
-        code = 'show_debug_message(sqrt(-1)); show_debug_message(instance_create(0, 0, 0) + 1);'
+        code = 'show_debug_message(sqrt(-1)); show_debug_message(mplay_init_ipx() + 1);'
         status, out, err = self.run_code(code, name="go.gml")
         self.assertEqual((status, out), (0, "0\n1\n"))
         header = "ERROR in\naction number 1\nof script go\nfor object <undefined>:\n\n"
         self.assertEqual(err, header + "Cannot apply sqrt to negative number.\n\n" + header +
-                         "Function instance_create is not implemented.\n\n")
+                         "Function mplay_init_ipx is not implemented.\n\n")
 
     def test_show_error(self):
         code = ('show_error("first", 0); show_debug_message("on");'
@@ -135,10 +135,12 @@ class ListFunctions(unittest.TestCase):
         self.assertEqual(rows["choose"], ("any", "implemented"))
         self.assertEqual(rows["string_format"], ("3", "implemented"))
         self.assertEqual(rows["show_debug_message"], ("1", "implemented"))
-        self.assertEqual(rows["instance_create"], ("3", "not implemented"))
+        self.assertEqual(rows["instance_create"], ("3", "implemented"))
+        self.assertEqual(rows["room_goto"], ("1", "implemented"))
+        self.assertEqual(rows["mplay_init_ipx"], ("0", "not implemented"))
         self.assertEqual(rows["draw_sprite_general"], ("16", "not implemented"))
-        self.assertEqual(rows["script_execute"], ("any", "not implemented"))
-        self.assertEqual(sum(1 for a, s in rows.values() if s == "implemented"), 65)
+        self.assertEqual(rows["script_execute"], ("any", "implemented"))
+        self.assertEqual(sum(1 for a, s in rows.values() if s == "implemented"), 158)
         self.assertEqual(sum(1 for a, s in rows.values() if a == "any"), 12)
 
 

@@ -1,0 +1,236 @@
+#include "graphics/Room_Draw.h"
+
+#include "graphics/Graphics_D3DX8.h"
+#include "runner/Game_Data.h"
+#include "runner/Support_Real.h"
+#include "world/Event_Action.h"
+#include "world/Instance_Class.h"
+#include "world/Object_Lists.h"
+#include "world/Room_Class.h"
+#include "world/Run_Global.h"
+#include "world/Run_Main.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace quarrow {
+
+namespace {
+
+constexpr double kNoParticles = -1e9;
+constexpr double kLayerZ = 12000;
+constexpr double kForegroundZ = -12000;
+constexpr double kCursorZ = -13000;
+
+RDrawRegion g_region;
+
+// A game colour 0xBBGGRR as an opaque device colour 0xAARRGGBB.
+uint32_t DeviceColour(int32_t colour) {
+    const uint32_t c = uint32_t(colour);
+    return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+double DepthZ(double depth) {
+    if (std::isnan(depth)) return 0;
+    return std::max(std::min(depth, 11000.0), -16000.0);
+}
+
+// Higher depth first; a depth that is not a number sorts as the lowest.
+double SortDepth(double d) {
+    return std::isnan(d) ? -std::numeric_limits<double>::infinity() : d;
+}
+
+void SortTiles(std::vector<RTile>& tiles) {
+    auto higherFirst = [](const RTile& a, const RTile& b) {
+        return SortDepth(a.depth) > SortDepth(b.depth);
+    };
+    if (!std::is_sorted(tiles.begin(), tiles.end(), higherFirst))
+        std::stable_sort(tiles.begin(), tiles.end(), higherFirst);
+}
+
+bool TileOverlaps(const RTile& t, const RRoomRect& r) {
+    double x1 = t.x, x2 = t.x + t.width * t.xscale;
+    double y1 = t.y, y2 = t.y + t.height * t.yscale;
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    return x2 >= r.left && x1 <= r.right && y2 >= r.top && y1 <= r.bottom;
+}
+
+void DrawLayers(const RRoomPainter& painter, const RRoomRect& area, bool foreground) {
+    const CRunRoom* room = World().room;
+    if (!room || !painter.layer) return;
+    for (int i = 0; i < CRoom::kLayers; ++i) {
+        room = World().room;
+        if (!room) return;
+        const CBack layer = room->backgrounds[size_t(i)];
+        if (!layer.visible || layer.foreground != foreground || !GameBackground(layer.background))
+            continue;
+        painter.layer(layer, area, foreground ? kForegroundZ : kLayerZ);
+    }
+}
+
+void DrawInstance(CInstance* inst, const RRoomPainter& painter) {
+    if (Object_HasEvent(inst->object_index, kEvDraw, 0)) {
+        Event_Perform(inst, inst, kEvDraw, 0);
+    } else if (GameSprite(inst->sprite_index) && painter.sprite) {
+        painter.sprite(*inst, DepthZ(inst->depth));
+    }
+}
+
+// Tiles, instances and particle systems by depth, highest first. At equal depth a particle
+// layer comes before tiles and instances, and an instance before a tile.
+void DepthMerge(const RRoomPainter& painter, const RRoomRect& area) {
+    CRunRoom* room = World().room;
+    if (!room) return;
+    auto nextParticles = [&](double below) {
+        return painter.particleDepth ? painter.particleDepth(below) : kNoParticles;
+    };
+    double g = nextParticles(std::numeric_limits<double>::infinity());
+    size_t i = 0;
+    int j = 0;
+    // Instances made by draw events wait for the next frame, so a draw event that creates an
+    // instance cannot keep this loop going.
+    const int instances = room->ActiveCount();
+    for (;;) {
+        room = World().room;
+        if (!room) return;
+        const bool tileLeft = i < room->tiles.size();
+        const bool instanceLeft = j < instances;
+        if (!tileLeft && !instanceLeft && g <= -1e8) return;
+        CInstance* inst = instanceLeft ? room->ActiveAt(j) : nullptr;
+        if (instanceLeft && (!inst || inst->destroyed || !inst->visible)) {
+            ++j;
+            continue;
+        }
+        if (tileLeft && !room->tiles[i].visible) {
+            ++i;
+            continue;
+        }
+        if (g > -1e8 && (!instanceLeft || g >= inst->depth) &&
+            (!tileLeft || g >= room->tiles[i].depth)) {
+            if (painter.particles) painter.particles(g, DepthZ(g));
+            g = nextParticles(g);
+            continue;
+        }
+        if (!instanceLeft || (tileLeft && room->tiles[i].depth > inst->depth)) {
+            const RTile tile = room->tiles[i++];
+            if (painter.tile && GameBackground(tile.background) && TileOverlaps(tile, area))
+                painter.tile(tile, DepthZ(tile.depth));
+            continue;
+        }
+        ++j;
+        DrawInstance(inst, painter);
+    }
+}
+
+void DrawArea(platform::Device& device, const RRoomPainter& painter, const RRoomRect& area) {
+    const CRunRoom* room = World().room;
+    if (!room) return;
+    if (room->showColour) device.Clear(platform::kClearTarget, DeviceColour(room->colour), 1.0f);
+    DrawLayers(painter, area, false);
+    DepthMerge(painter, area);
+    DrawLayers(painter, area, true);
+    const int32_t cursor = World().cursorSprite;
+    if (GameSprite(cursor) && painter.cursor) painter.cursor(cursor, kCursorZ);
+}
+
+void SetViewport(platform::Device& device, int32_t x, int32_t y, int32_t w, int32_t h) {
+    platform::RViewport vp;
+    vp.x = x;
+    vp.y = y;
+    vp.width = w;
+    vp.height = h;
+    device.SetViewport(vp);
+}
+
+int32_t WindowColour() {
+    const CGameData* game = World().game;
+    return game ? game->settings.WindowColor : 0;
+}
+
+} // namespace
+
+RDrawRegion& DrawRegion() {
+    return g_region;
+}
+
+void Room_SetRegion(const platform::Device& device) {
+    const CRunRoom* room = World().room;
+    if (!room) return;
+    int32_t w = room->width, h = room->height;
+    if (room->viewsEnabled) {
+        w = h = 8;
+        for (const CView& v : room->views) {
+            if (!v.visible) continue;
+            w = int32_t(std::max<int64_t>(w, int64_t(v.portX) + v.portWidth));
+            h = int32_t(std::max<int64_t>(h, int64_t(v.portY) + v.portHeight));
+        }
+    }
+    g_region.width = std::clamp(w, 1, std::max(1, device.BackBufferWidth()));
+    g_region.height = std::clamp(h, 1, std::max(1, device.BackBufferHeight()));
+}
+
+void Display_SetProjection(platform::Device& device, double x, double y, double w, double h,
+                           double angle) {
+    const double cx = x + w / 2, cy = y + h / 2;
+    const double a = -angle * M_PI / 180.0;
+    const RMatrix view = MatrixLookAtLH(RVector3{cx, cy, -16000}, RVector3{cx, cy, 0},
+                                        RVector3{std::sin(a), std::cos(a), 0});
+    device.SetTransform(platform::ETransform::View, view);
+    device.SetTransform(platform::ETransform::Projection, MatrixOrthoLH(w, -h, 1.0, 32000.0));
+}
+
+std::string Room_Caption() {
+    const RWorld& w = World();
+    std::string caption = w.room ? w.room->caption : std::string();
+    if (w.showScore && (w.score >= 1 || w.showScoreSet))
+        caption += " " + w.captionScore + std::to_string(w.score);
+    if (w.showLives) caption += " " + w.captionLives + std::to_string(w.lives);
+    if (w.showHealth) caption += " " + w.captionHealth + std::to_string(RoundToInt64(w.health));
+    return caption;
+}
+
+void Room_Draw(platform::Device& device, const RRoomPainter& painter) {
+    RWorld& w = World();
+    Views_Update();
+    CRunRoom* room = w.room;
+    if (!room) return;
+    room->SortByDepth();
+    SortTiles(room->tiles);
+    if (room->viewsEnabled) {
+        SetViewport(device, 0, 0, g_region.width, g_region.height);
+        device.Clear(platform::kClearTarget, DeviceColour(WindowColour()), 1.0f);
+        for (int v = 0; v < CRoom::kViews; ++v) {
+            room = w.room;
+            if (!room) return;
+            const CView view = room->views[size_t(v)];
+            if (!view.visible) continue;
+            w.viewCurrent = v;
+            SetViewport(device, view.portX, view.portY, view.portWidth, view.portHeight);
+            Display_SetProjection(device, view.viewX, view.viewY, view.viewWidth, view.viewHeight,
+                                  view.angle);
+            RRoomRect area{double(view.viewX), double(view.viewY),
+                           double(view.viewX) + view.viewWidth,
+                           double(view.viewY) + view.viewHeight};
+            if (std::fabs(view.angle) >= 0.01) {
+                area.left -= view.viewHeight / 2.0;
+                area.right += view.viewHeight / 2.0;
+                area.top -= view.viewWidth / 2.0;
+                area.bottom += view.viewWidth / 2.0;
+            }
+            DrawArea(device, painter, area);
+        }
+        SetViewport(device, 0, 0, g_region.width, g_region.height);
+        Display_SetProjection(device, 0, 0, g_region.width, g_region.height, 0);
+    } else {
+        w.viewCurrent = 0;
+        SetViewport(device, 0, 0, room->width, room->height);
+        Display_SetProjection(device, 0, 0, room->width, room->height, 0);
+        DrawArea(device, painter, RRoomRect{0, 0, double(room->width), double(room->height)});
+    }
+    if (painter.caption) painter.caption(Room_Caption());
+    w.viewCurrent = 0;
+}
+
+} // namespace quarrow

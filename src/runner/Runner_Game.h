@@ -1,0 +1,30 @@
+// Running a loaded game: the world set up for it, the preparation phase, the main loop until
+// the game ends, and the cleanup after it.
+#pragma once
+
+#include "runner/Game_Data.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace quarrow {
+
+struct RGameRun {
+    // No window: the clock is virtual and frames are drawn into a recording device.
+    bool headless = false;
+    std::optional<int64_t> steps;
+    std::optional<int64_t> seed;
+    // Messages that would be shown in a box: the preparation's failures and run-time errors.
+    std::function<void(const std::string&)> showMessage;
+};
+
+// Answers the exit status: 0 when the game ended, 1 when the preparation failed, 3 when the
+// game stopped on a fatal error.
+int Runner_RunGame(CGameData& game, const RGameRun& run);
+
+// A host path in the form scripts see: drive Z: as the root, "\" between folders.
+std::string GameFormPath(const std::string& hostPath);
+
+} // namespace quarrow

@@ -1,0 +1,203 @@
+#include "world/Path_Main.h"
+
+#include "runner/Game_Data.h"
+#include "runner/Support_Real.h"
+#include "world/Instance_Class.h"
+#include "world/Run_Global.h"
+
+#include <cmath>
+#include <vector>
+
+namespace quarrow {
+
+namespace {
+
+struct RCurveEntry {
+    const CGameData* game = nullptr;
+    const CPath* source = nullptr;
+    // What the curve was made from, besides the points' values: a cheap guard against a path
+    // that was replaced or resized without Path_Changed.
+    int32_t kind = 0;
+    bool closed = false;
+    int32_t precision = 0;
+    size_t count = 0;
+    bool valid = false;
+    CPathCurve curve;
+};
+
+std::vector<RCurveEntry> g_curves;
+
+const CPath* GamePath(int32_t index) {
+    return GamePaths().Get(index);
+}
+
+// Rotation of an offset by the path's orientation.
+void Rotate(double angle, double dx, double dy, double& rx, double& ry) {
+    const double a = angle * M_PI / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    rx = c * dx + s * dy;
+    ry = c * dy - s * dx;
+}
+
+// Where the instance stands at fraction t of its path.
+void FollowedPosition(const CInstance& inst, const CPathCurve& curve, double t, double& x,
+                      double& y) {
+    const RPathPoint p = curve.Position(t);
+    const RPathPoint start = curve.Position(0);
+    double rx, ry;
+    Rotate(inst.path_orientation, p.x - start.x, p.y - start.y, rx, ry);
+    x = inst.pathOriginX + rx * inst.path_scale;
+    y = inst.pathOriginY + ry * inst.path_scale;
+}
+
+} // namespace
+
+const CPathCurve* Path_Curve(int32_t index) {
+    const CPath* path = GamePath(index);
+    if (!path) return nullptr;
+    if (size_t(index) >= g_curves.size()) g_curves.resize(size_t(index) + 1);
+    RCurveEntry& e = g_curves[size_t(index)];
+    if (!e.valid || e.game != World().game || e.source != path || e.kind != path->kind ||
+        e.closed != path->closed || e.precision != path->precision ||
+        e.count != path->points.size()) {
+        e.curve.Recompute(*path);
+        e.game = World().game;
+        e.source = path;
+        e.kind = path->kind;
+        e.closed = path->closed;
+        e.precision = path->precision;
+        e.count = path->points.size();
+        e.valid = true;
+    }
+    return &e.curve;
+}
+
+void Path_Changed(int32_t index) {
+    if (index >= 0 && size_t(index) < g_curves.size()) g_curves[size_t(index)].valid = false;
+}
+
+void Paths_Reset() {
+    g_curves.clear();
+}
+
+void Instance_ApplyFriction(CInstance& inst) {
+    if (inst.friction != 0) {
+        const double n = inst.speed > 0 ? inst.speed - inst.friction : inst.speed + inst.friction;
+        if ((inst.speed > 0 && n < 0) || (inst.speed < 0 && n > 0))
+            inst.SetSpeed(0);
+        else if (inst.speed != 0)
+            inst.SetSpeed(n);
+    }
+    if (inst.gravity != 0) inst.AddMotion(inst.gravity_direction, inst.gravity);
+}
+
+void Instance_StartPath(CInstance& inst, int32_t path, double speed, int32_t endAction,
+                        bool relative, double scale, double orientation) {
+    inst.path_index = path;
+    if (path < 0) return;
+    const CPathCurve* curve = Path_Curve(path);
+    if (!curve || !(curve->Length() > 0)) {
+        inst.path_index = -1;
+        return;
+    }
+    inst.path_speed = speed;
+    inst.path_position = speed >= 0 ? 0 : 1;
+    inst.path_positionprevious = inst.path_position;
+    inst.path_scale = scale;
+    if (scale < 0) {
+        inst.path_index = -1;
+        return;
+    }
+    inst.path_orientation = orientation;
+    inst.path_endaction = endAction;
+    if (!relative) {
+        const RPathPoint p = curve->Position(speed >= 0 ? 0 : 1);
+        inst.SetPosition(p.x, p.y);
+    }
+    inst.pathOriginX = inst.x;
+    inst.pathOriginY = inst.y;
+}
+
+bool Instance_PathStep(CInstance& inst) {
+    const CPathCurve* curve = Path_Curve(inst.path_index);
+    if (!curve || !(curve->Length() > 0) || inst.path_speed == 0) return false;
+    const double s = curve->Position(inst.path_position).speed;
+    inst.path_position += inst.path_speed * s / (100 * inst.path_scale) / curve->Length();
+    bool reached = false;
+    if (inst.path_position >= 1 || inst.path_position <= 0) {
+        reached = true;
+        switch (inst.path_endaction) {
+        case 1:
+            inst.path_position += inst.path_position < 0 ? 1 : -1;
+            break;
+        case 2: {
+            const RPathPoint first = curve->Position(0);
+            const RPathPoint last = curve->Position(1);
+            double rx, ry;
+            Rotate(inst.path_orientation, last.x - first.x, last.y - first.y, rx, ry);
+            const double sign = inst.path_position < 0 ? -1 : 1;
+            inst.pathOriginX += sign * rx * inst.path_scale;
+            inst.pathOriginY += sign * ry * inst.path_scale;
+            inst.path_position -= sign;
+            break;
+        }
+        case 3:
+            if (inst.path_position < 0) {
+                inst.path_position = -inst.path_position;
+                inst.path_speed = std::fabs(inst.path_speed);
+            } else {
+                inst.path_position = 2 - inst.path_position;
+                inst.path_speed = -std::fabs(inst.path_speed);
+            }
+            break;
+        default:
+            inst.path_position = 1;
+            inst.path_index = -1;
+            break;
+        }
+    }
+    double nx, ny;
+    FollowedPosition(inst, *curve, inst.path_position, nx, ny);
+    inst.SetHspeed(nx - inst.x);
+    inst.SetVspeed(ny - inst.y);
+    inst.SetSpeed(0);
+    inst.SetPosition(nx, ny);
+    return reached;
+}
+
+namespace {
+
+void F_motion_set(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    if (!self) return;
+    self->SetDirection(a[0].Real());
+    self->SetSpeed(a[1].Real());
+}
+
+void F_motion_add(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    if (self) self->AddMotion(a[0].Real(), a[1].Real());
+}
+
+void F_path_start(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    if (!self) return;
+    Instance_StartPath(*self, RoundToInt32(a[0].Real()), a[1].Real(), RoundToInt32(a[2].Real()),
+                       !RealIsTrue(a[3].Real()), 1, 0);
+}
+
+void F_path_end(CInstance* self, CInstance*, int, RValue&, RValue*) {
+    if (self) Instance_StartPath(*self, -1, 0, 0, false, 1, 0);
+}
+
+constexpr RFunctionImpl kFunctions[] = {
+    {"motion_add", F_motion_add},
+    {"motion_set", F_motion_set},
+    {"path_end", F_path_end},
+    {"path_start", F_path_start},
+};
+
+} // namespace
+
+std::span<const RFunctionImpl> MotionFunctions() {
+    return kFunctions;
+}
+
+} // namespace quarrow

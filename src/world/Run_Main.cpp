@@ -1,0 +1,745 @@
+#include "world/Run_Main.h"
+
+#include "runner/Game_Data.h"
+#include "runner/Support_Real.h"
+#include "script/Code_Error.h"
+#include "script/Code_Exec.h"
+#include "script/Code_Main.h"
+#include "script/Code_Phase2.h"
+#include "script/Function_Math.h"
+#include "script/Variable_Main.h"
+#include "world/Event_Action.h"
+#include "world/Function_Game.h"
+#include "world/Instance_Class.h"
+#include "world/Object_Lists.h"
+#include "world/Path_Main.h"
+#include "world/Room_Class.h"
+#include "world/Run_Global.h"
+#include "world/Trigger_Main.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace quarrow {
+
+namespace {
+
+struct RLoopState {
+    bool running = false;
+    bool paused = false;
+    int64_t iterations = 0;
+    // Persistent instances between leaving a room and entering the next.
+    std::vector<std::unique_ptr<CInstance>> carried;
+    // Frame pacing: the end of the last frame, the mark of the current second and the frames
+    // counted since it.
+    int64_t last = 0;
+    int64_t mark = 0;
+    int32_t frames = 0;
+    std::string loadFile;
+};
+
+RLoopState g_loop;
+RRunHooks g_hooks;
+RRunOptions g_options;
+
+bool Pending() {
+    return World().pendingChange != kChangeNone;
+}
+
+IRunClock& Clock() {
+    static CRealClock real;
+    return g_options.clock ? *g_options.clock : real;
+}
+
+void Call(const std::function<void()>& f) {
+    if (f) f();
+}
+
+void ClearInput() {
+    Call(g_hooks.clearInput);
+}
+
+// Every instance of the objects with event (type, number), object by object in increasing
+// index and each object's instances in list order; the count of each object's list is taken
+// before its instances are visited and destroyed ones are skipped. The object list is looked
+// up again for every object, since events may rebuild it.
+template <class F> void ForEachWithEvent(int32_t type, int32_t number, F visit) {
+    for (size_t k = 0; k < ObjectLists_Get(type, number).size(); ++k) {
+        const int32_t object = ObjectLists_Get(type, number)[k];
+        const CRunRoom* room = World().room;
+        const int n = room ? room->InstanceCount(object) : 0;
+        for (int i = 0; i < n; ++i) {
+            room = World().room;
+            CInstance* inst = room ? room->InstanceAt(object, i) : nullptr;
+            if (inst && !inst->destroyed) visit(inst);
+        }
+    }
+}
+
+// Every active instance by position, the count taken first; positions past a list that
+// shrank meanwhile are skipped.
+template <class F> void ForEachActive(F visit) {
+    const CRunRoom* room = World().room;
+    const int n = room ? room->ActiveCount() : 0;
+    for (int i = 0; i < n; ++i) {
+        room = World().room;
+        CInstance* inst = room ? room->ActiveAt(i) : nullptr;
+        if (inst) visit(inst);
+    }
+}
+
+void Fire(int32_t type, int32_t number) {
+    if (number > ObjectLists_MaxNumber(type)) return;
+    ForEachWithEvent(type, number,
+                     [&](CInstance* inst) { Event_Perform(inst, inst, type, number); });
+}
+
+void TriggersAndStep(int32_t moment) {
+    Trigger_Run(moment);
+    Fire(kEvStep, moment);
+}
+
+void Alarms() {
+    for (int32_t a = 0; a < CInstance::kAlarmCount; ++a) {
+        ForEachWithEvent(kEvAlarm, a, [&](CInstance* inst) {
+            if (inst->alarm[a] < 0) return;
+            inst->alarm[a] -= 1;
+            if (inst->alarm[a] == 0) Event_Perform(inst, inst, kEvAlarm, a);
+        });
+    }
+}
+
+void Motion() {
+    ForEachActive([](CInstance* inst) {
+        if (inst->destroyed) return;
+        Instance_ApplyFriction(*inst);
+        if (Instance_PathStep(*inst)) Event_Perform(inst, inst, kEvOther, kOtherEndOfPath);
+        inst->SetPosition(inst->x + inst->hspeed, inst->y + inst->vspeed);
+    });
+}
+
+void OutsideAndBoundary() {
+    const CRunRoom* room = World().room;
+    if (!room) return;
+    const double w = room->width, h = room->height;
+    ForEachWithEvent(kEvOther, kOtherOutside, [&](CInstance* i) {
+        const bool fire = i->HasShape() ? i->bbox_right < 0 || i->bbox_left > w ||
+                                              i->bbox_bottom < 0 || i->bbox_top > h
+                                        : i->x < 0 || i->x > w || i->y < 0 || i->y > h;
+        if (fire) Event_Perform(i, i, kEvOther, kOtherOutside);
+    });
+    ForEachWithEvent(kEvOther, kOtherBoundary, [&](CInstance* i) {
+        const bool fire = i->HasShape() ? i->bbox_left < 0 || i->bbox_right > w ||
+                                              i->bbox_top < 0 || i->bbox_bottom > h
+                                        : i->x < 0 || i->x > w || i->y < 0 || i->y > h;
+        if (fire) Event_Perform(i, i, kEvOther, kOtherBoundary);
+    });
+    room = World().room;
+    if (!room || !room->viewsEnabled) return;
+    for (int v = 0; v < CRoom::kViews; ++v) {
+        room = World().room;
+        if (!room) return;
+        const CView& view = room->views[size_t(v)];
+        if (!view.visible) continue;
+        const double vx = view.viewX, vy = view.viewY;
+        const double vw = view.viewWidth, vh = view.viewHeight;
+        const int32_t outside = 40 + v, boundary = 50 + v;
+        auto positionOut = [&](const CInstance* i) {
+            return i->x < vx || i->x > vx + vw || i->y < vy || i->y > vy + vh;
+        };
+        ForEachWithEvent(kEvOther, outside, [&](CInstance* i) {
+            const bool fire = i->HasShape() ? vx > i->bbox_right || vx + vw < i->bbox_left ||
+                                                  vy > i->bbox_bottom || vy + vh < i->bbox_top
+                                            : positionOut(i);
+            if (fire) Event_Perform(i, i, kEvOther, outside);
+        });
+        ForEachWithEvent(kEvOther, boundary, [&](CInstance* i) {
+            const bool fire = i->HasShape() ? vx > i->bbox_left || vx + vw < i->bbox_right ||
+                                                  vy > i->bbox_top || vy + vh < i->bbox_bottom
+                                            : positionOut(i);
+            if (fire) Event_Perform(i, i, kEvOther, boundary);
+        });
+    }
+}
+
+void Animation() {
+    ForEachActive([](CInstance* inst) {
+        if (inst->destroyed) return;
+        inst->image_index += inst->image_speed;
+        const int32_t n = inst->ImageCount();
+        if (std::floor(inst->image_index) >= n) {
+            inst->image_index -= n;
+            Event_Perform(inst, inst, kEvOther, kOtherAnimationEnd);
+        }
+    });
+}
+
+bool FileExists(const std::string& name) {
+    if (g_hooks.fileExists) return g_hooks.fileExists(name);
+    std::error_code ec;
+    return std::filesystem::exists(name, ec);
+}
+
+// The first "screenshot" + n + ".png" from 100 on that does not exist yet.
+std::string ScreenshotName() {
+    for (int64_t n = 100;; ++n) {
+        std::string name = "screenshot" + std::to_string(n) + ".png";
+        if (!FileExists(name)) return name;
+    }
+}
+
+void SpecialKeys() {
+    const CGameData* game = World().game;
+    if (!game) return;
+    const CSettings& s = game->settings;
+    int32_t& key = World().input.keyboardLastKey;
+    const int32_t k = key;
+    if (s.KeyF1Info && k == 112) {
+        Call(g_hooks.showGameInfo);
+        ClearInput();
+    } else if (s.KeyEscEnds && k == 27) {
+        Game_End();
+    } else if (s.KeyF4FullScreen && k == 115) {
+        Call(g_hooks.toggleFullScreen);
+    } else if (s.KeyF5F6SaveLoad && k == 116) {
+        if (g_hooks.saveGame) g_hooks.saveGame(Run_SaveFileName());
+    } else if (s.KeyF5F6SaveLoad && k == 117) {
+        // Loading replaces the whole game, so it waits for the end of the step like game_load.
+        Run_RequestLoad(Run_SaveFileName());
+    } else if (s.KeyF9Screenshot && k == 120) {
+        if (g_hooks.saveScreenshot) g_hooks.saveScreenshot(ScreenshotName());
+    } else {
+        return;
+    }
+    // The key may have been cleared (or replaced) by what ran; only its own code goes.
+    if (key == k) key = 0;
+}
+
+// The frame wait to the room speed and the frames-per-second figure.
+void Pace(IRunClock& clock) {
+    const int64_t now = clock.Now();
+    if (now < g_loop.last) g_loop.last = now;
+    int32_t speed = 30;
+    if (CRunRoom* room = World().room) {
+        if (room->speed < 1) room->speed = 1;
+        speed = room->speed;
+    }
+    const int64_t wait = std::clamp<int64_t>(1000000 / speed - (now - g_loop.last), 0, 1000000);
+    clock.Wait(wait);
+    g_loop.last = now + wait;
+    if (g_loop.mark > g_loop.last) g_loop.mark = g_loop.last;
+    if (g_loop.last / 1000000 > g_loop.mark / 1000000) {
+        World().fps = g_loop.frames;
+        g_loop.frames = 0;
+        g_loop.mark = g_loop.last;
+    }
+    ++g_loop.frames;
+}
+
+void StepLimit() {
+    if (g_options.steps && g_loop.iterations >= *g_options.steps) Game_End();
+}
+
+void Iteration(IRunClock& clock) {
+    Run_Step();
+    Pace(clock);
+    if (!Pending() && World().automaticDraw) Call(g_hooks.presentFrame);
+    ++g_loop.iterations;
+    StepLimit();
+    Run_HandlePendingChange();
+    Call(g_hooks.processMessages);
+}
+
+// The creation code of a placed instance, or of the room (inst null: a temporary instance).
+void RunCreationCode(const std::string& text, CInstance* inst, const std::string& roomName) {
+    const std::string where =
+        inst ? "creation code for instance " + std::to_string(inst->id) + " in room " + roomName
+             : "creation code of room " + roomName;
+    CCode code(text, false);
+    if (!code.Compile()) {
+        ShowError("COMPILATION ERROR in " + where + "\r" + LastCodeError(), false);
+        return;
+    }
+    CInstance temporary;
+    if (!inst) {
+        temporary.Create(0, 0, 0, 0);
+        inst = &temporary;
+    }
+    RValue result;
+    if (!Execute(code, inst, inst, result))
+        ShowError("EXECUTION ERROR in " + where + "\r" + LastCodeError(), false);
+}
+
+// Resource names as constants, in the order the compiler tries them.
+bool LookupName(std::string_view name, double& value) {
+    if (!World().game) return false;
+    const CGameData& g = *World().game;
+    int i = -1;
+    if ((i = g.objects.Find(name)) >= 0 || (i = g.sprites.Find(name)) >= 0 ||
+        (i = g.sounds.Find(name)) >= 0 || (i = g.backgrounds.Find(name)) >= 0 ||
+        (i = g.paths.Find(name)) >= 0 || (i = g.fonts.Find(name)) >= 0 ||
+        (i = g.timelines.Find(name)) >= 0 || (i = g.scripts.Find(name)) >= 0 ||
+        (i = g.rooms.Find(name)) >= 0 || (i = Trigger_FindConstant(name)) >= 0) {
+        value = i;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// ---- clocks ----
+
+namespace {
+int64_t SteadyMicroseconds() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+CRealClock::CRealClock() : base_(SteadyMicroseconds()) {}
+
+int64_t CRealClock::Now() {
+    return SteadyMicroseconds() - base_;
+}
+
+void CRealClock::Wait(int64_t us) {
+    if (us <= 0) return;
+    const int64_t start = Now();
+    if (us >= 2000) std::this_thread::sleep_for(std::chrono::milliseconds((us - 1000) / 1000));
+    for (;;) {
+        Call(g_hooks.processMessages);
+        const int64_t now = Now();
+        if (now < start || now >= start + us) break;
+        std::this_thread::yield();
+    }
+}
+
+// ---- set-up ----
+
+RRunHooks& RunHooks() {
+    return g_hooks;
+}
+
+RRunOptions& RunOptions() {
+    return g_options;
+}
+
+bool Run_AddFunctions(std::string* error) {
+    static bool added = false;
+    if (added) return true;
+    if (!World_AddFunctions(error) || !AddFunctionImplementations(MotionFunctions(), error) ||
+        !AddFunctionImplementations(RoomFunctions(), error))
+        return false;
+    added = true;
+    return true;
+}
+
+void Run_InstallNames() {
+    SetResourceNameLookup(LookupName);
+}
+
+bool Run_Running() {
+    return g_loop.running;
+}
+
+int64_t Run_Iterations() {
+    return g_loop.iterations;
+}
+
+void Run_Reset() {
+    g_loop = RLoopState{};
+}
+
+void Run_RequestLoad(const std::string& file) {
+    if (World().pendingChange == kChangeAbort) return;
+    g_loop.loadFile = file;
+    World().pendingChange = kChangeLoad;
+}
+
+std::string Run_SaveFileName() {
+    const CGameData* game = World().game;
+    return "_save" + std::to_string(game ? game->gameId : 0) + ".sav";
+}
+
+// ---- game and rooms ----
+
+void Run_GameStart() {
+    RWorld& w = World();
+    ObjectLists_Rebuild();
+    InitGlobals();
+    w.score = 0;
+    w.lives = -1;
+    w.cursorSprite = -1;
+    w.stepCount = 0;
+    w.transitionKind = 0;
+    if (g_options.seed)
+        SetRandomSeed(*g_options.seed);
+    else
+        Randomize();
+    if (w.game) RunLibraryInitCode(w.game->libraryCode);
+    if (g_hooks.setCursor) g_hooks.setCursor(!w.game || w.game->settings.ShowCursor);
+    w.room = nullptr;
+    w.rooms.clear();
+    w.rooms.resize(size_t(GameRooms().Count()));
+    g_loop.carried.clear();
+    const std::vector<int32_t>* order = w.game ? &w.game->roomOrder : nullptr;
+    Run_RoomStart(order && !order->empty() ? order->front() : -1, true);
+}
+
+void Run_GameEnd() {
+    RWorld& w = World();
+    Run_RoomEnd(true);
+    w.room = nullptr;
+    w.rooms.clear();
+    g_loop.carried.clear();
+}
+
+void Run_RoomStart(int32_t r, bool first) {
+    RWorld& w = World();
+    // The stop after a fatal error stays: the game must end whatever comes next.
+    if (w.pendingChange != kChangeAbort) w.pendingChange = kChangeNone;
+    ClearInput();
+    Call(g_hooks.removeEffects);
+    const CRoom* resource = GameRooms().Get(r);
+    if (!resource) {
+        ShowError("Unexisting room number: " + std::to_string(r), true);
+        w.pendingChange = kChangeAbort;
+        g_loop.carried.clear();
+        return;
+    }
+    if (size_t(r) >= w.rooms.size()) w.rooms.resize(size_t(r) + 1);
+    w.roomIndex = r;
+    const bool fresh = !w.rooms[size_t(r)];
+    if (fresh) w.rooms[size_t(r)] = CRunRoom::FromResource(*resource);
+    CRunRoom* room = w.rooms[size_t(r)].get();
+    w.room = room;
+    if (g_hooks.roomRegion) g_hooks.roomRegion(first);
+
+    const int placed = room->ActiveCount();
+    for (std::unique_ptr<CInstance>& c : g_loop.carried) {
+        for (int i = 0; i < room->ActiveCount(); ++i)
+            if (room->ActiveAt(i)->id == c->id) room->ActiveAt(i)->destroyed = true;
+        CInstance* arrived = room->AddInstance(c->object_index, c->x, c->y);
+        const int32_t madeWith = arrived->id;
+        arrived->Assign(*c);
+        room->IdChanged(arrived, madeWith);
+        c.reset();
+    }
+    const std::string roomName = GameRoomName(r);
+    if (fresh) {
+        for (int i = 0; i < placed; ++i) {
+            CRunRoom* now = w.room;
+            CInstance* inst = now ? now->ActiveAt(i) : nullptr;
+            if (!inst || inst->destroyed) continue;
+            if (!inst->creationCode.empty()) {
+                // Copied: the code may change the instance's own creation code.
+                const std::string text = inst->creationCode;
+                RunCreationCode(text, inst, roomName);
+            }
+            Event_Perform(inst, inst, kEvCreate, 0);
+        }
+    }
+    g_loop.carried.clear();
+    if (first) Event_PerformAll(kEvOther, kOtherGameStart);
+    if (fresh && w.room && !w.room->creationCode.empty()) {
+        const std::string text = w.room->creationCode;
+        RunCreationCode(text, nullptr, roomName);
+    }
+    Event_PerformAll(kEvOther, kOtherRoomStart);
+    if (!Pending() && w.automaticDraw) {
+        Call(g_hooks.drawRoom);
+        if (g_hooks.performTransition) g_hooks.performTransition(w.transitionKind);
+        w.transitionKind = 0;
+    }
+}
+
+void Run_RoomEnd(bool last) {
+    RWorld& w = World();
+    Call(g_hooks.prepareTransition);
+    CRunRoom* room = w.room;
+    if (!room) return;
+    room->RemoveDestroyed();
+    const int32_t saved = w.pendingChange;
+    w.pendingChange = kChangeNone;
+    Event_PerformAll(kEvOther, kOtherRoomEnd);
+    if (last) Event_PerformAll(kEvOther, kOtherGameEnd);
+    w.pendingChange = saved;
+    room = w.room;
+    if (!room) return;
+    g_loop.carried.clear();
+    for (int i = 0; i < room->ActiveCount(); ++i) {
+        CInstance* inst = room->ActiveAt(i);
+        if (inst->destroyed || !inst->persistent) continue;
+        auto copy = std::make_unique<CInstance>();
+        copy->Create(inst->x, inst->y, inst->id, inst->object_index);
+        copy->Assign(*inst);
+        g_loop.carried.push_back(std::move(copy));
+        inst->destroyed = true;
+    }
+    if (!room->persistent) {
+        for (std::unique_ptr<CRunRoom>& slot : w.rooms)
+            if (slot.get() == room) slot.reset();
+        w.room = nullptr;
+    }
+}
+
+void Run_GotoRoom(int32_t r) {
+    Run_RoomEnd(false);
+    Run_RoomStart(r, false);
+}
+
+void Run_HandlePendingChange() {
+    RWorld& w = World();
+    const int32_t change = w.pendingChange;
+    if (change == kChangeNone) return;
+    if (change == kChangeEndGame || change == kChangeAbort) {
+        g_loop.running = false;
+    } else if (change == kChangeRestart) {
+        Run_GameEnd();
+        Run_GameStart();
+    } else if (change == kChangeLoad) {
+        w.pendingChange = kChangeNone;
+        ClearInput();
+        if (g_hooks.loadGame) g_hooks.loadGame(g_loop.loadFile);
+    } else if (change >= 0) {
+        Run_GotoRoom(change);
+    } else {
+        // No such request exists; dropping it keeps the loop from repeating it forever.
+        w.pendingChange = kChangeNone;
+    }
+}
+
+// ---- the step ----
+
+void Run_TimeLines() {
+    ForEachActive([](CInstance* inst) {
+        if (inst->destroyed || !inst->timeline_running || inst->timeline_speed == 0) return;
+        const CTimeLine* t = GameTimeLine(inst->timeline_index);
+        if (!t || t->moments.empty()) return;
+        const int32_t timeLine = inst->timeline_index;
+        const double v = inst->timeline_speed;
+        const double p = inst->timeline_position;
+        const std::vector<RMoment>& m = t->moments;
+        const int count = int(m.size());
+        if (v > 0) {
+            auto firstAtOrAfter = [&](double pos) {
+                int i = 0;
+                while (i < count && m[size_t(i)].step < pos) ++i;
+                return i;
+            };
+            const int a = firstAtOrAfter(p);
+            inst->timeline_position = p + v;
+            const int b = firstAtOrAfter(inst->timeline_position);
+            for (int i = a; i < b; ++i) Event_PerformMoment(inst, inst, timeLine, i);
+        } else {
+            auto lastAtOrBefore = [&](double pos) {
+                int i = count - 1;
+                while (i >= 0 && m[size_t(i)].step > pos) --i;
+                return i;
+            };
+            const int a = lastAtOrBefore(p);
+            inst->timeline_position = p + v;
+            const int b = lastAtOrBefore(inst->timeline_position);
+            for (int i = a; i > b; --i) Event_PerformMoment(inst, inst, timeLine, i);
+        }
+        // Looping, with the fields as the moments left them.
+        const CTimeLine* now = GameTimeLine(inst->timeline_index);
+        if (!now || now->moments.empty() || !inst->timeline_loop) return;
+        const double lastTime = now->moments.back().step;
+        if (v > 0 && inst->timeline_position > lastTime)
+            inst->timeline_position = 0;
+        else if (v < 0 && inst->timeline_position < 0)
+            inst->timeline_position = lastTime;
+    });
+}
+
+void Views_Update() {
+    CRunRoom* room = World().room;
+    if (!room || !room->viewsEnabled) return;
+    for (CView& view : room->views) {
+        if (!view.visible || view.follow < 0) continue;
+        const CInstance* target = nullptr;
+        if (view.follow >= kFirstInstanceId) {
+            for (int i = 0; i < room->ActiveCount() && !target; ++i) {
+                const CInstance* inst = room->ActiveAt(i);
+                if (inst->id == view.follow && !inst->destroyed) target = inst;
+            }
+        } else if (GameObject(view.follow)) {
+            for (int i = 0; i < room->FamilyCount(view.follow) && !target; ++i) {
+                const CInstance* inst = room->FamilyAt(view.follow, i);
+                if (!inst->destroyed) target = inst;
+            }
+        }
+        if (!target) continue;
+        auto follow = [](int64_t pos, int64_t v, int64_t size, int64_t border, int64_t roomSize,
+                         int64_t speed) {
+            int64_t n = v;
+            if (2 * border >= size)
+                n = pos - size / 2;
+            else if (pos - border < v)
+                n = pos - border;
+            else if (pos + border > v + size)
+                n = pos + border - size;
+            if (n < 0) n = 0;
+            if (n + size > roomSize) n = roomSize - size;
+            if (speed >= 0 && std::llabs(n - v) > speed) n = n < v ? v - speed : v + speed;
+            return int32_t(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
+        };
+        view.viewX = follow(RoundToInt32(target->x), view.viewX, view.viewWidth,
+                            view.borderHorizontal, room->width, view.speedHorizontal);
+        view.viewY = follow(RoundToInt32(target->y), view.viewY, view.viewHeight,
+                            view.borderVertical, room->height, view.speedVertical);
+    }
+}
+
+void Run_Step() {
+    RWorld& w = World();
+    if (g_hooks.formShowing && g_hooks.formShowing()) return;
+    const bool active = !g_hooks.windowActive || g_hooks.windowActive();
+    if (w.game && w.game->settings.FreezeOnLostFocus && !active) return;
+    SpecialKeys();
+    if (!active) ClearInput();
+    ForEachActive([](CInstance* inst) {
+        inst->xprevious = inst->x;
+        inst->yprevious = inst->y;
+        inst->SetPathPositionPrevious(inst->path_position);
+    });
+    TriggersAndStep(kStepBegin);
+    if (Pending()) return;
+    Run_TimeLines();
+    if (Pending()) return;
+    Alarms();
+    if (Pending()) return;
+    Call(g_hooks.keyboardEvents);
+    if (Pending()) return;
+    Call(g_hooks.joystickEvents);
+    if (Pending()) return;
+    Call(g_hooks.mouseEvents);
+    if (Pending()) return;
+    TriggersAndStep(kStepNormal);
+    if (Pending()) return;
+    Motion();
+    OutsideAndBoundary();
+    if (Pending()) return;
+    Call(g_hooks.collisionEvents);
+    if (Pending()) return;
+    TriggersAndStep(kStepEnd);
+    if (Pending()) return;
+    Call(g_hooks.particleStep);
+    if (CRunRoom* room = w.room) room->RemoveDestroyed();
+    if (w.automaticDraw) Call(g_hooks.drawRoom);
+    if (CRunRoom* room = w.room) {
+        for (CBack& b : room->backgrounds) {
+            b.x += b.hspeed;
+            b.y += b.vspeed;
+        }
+    }
+    Animation();
+    ++w.stepCount;
+    Call(g_hooks.debugUpdate);
+    Call(g_hooks.clearPressed);
+}
+
+// ---- the loop ----
+
+void Run_Loop() {
+    IRunClock& clock = Clock();
+    StepLimit();
+    Run_HandlePendingChange();
+    g_loop.last = clock.Now();
+    g_loop.mark = g_loop.last;
+    g_loop.frames = 0;
+    World().fps = 0;
+    Call(g_hooks.processMessages);
+    while (g_loop.running && !g_loop.paused) {
+        try {
+            Iteration(clock);
+        } catch (const std::exception&) {
+            // A failure abandons the rest of this iteration only.
+        }
+    }
+}
+
+void Run_Start() {
+    if (!g_loop.running) {
+        g_loop.running = true;
+        Run_GameStart();
+    }
+    g_loop.running = true;
+    g_loop.paused = false;
+    Run_Loop();
+    if (!g_loop.running) Run_GameEnd();
+}
+
+void Run_Stop() {
+    if (g_loop.paused) Run_GameEnd();
+    g_loop.running = false;
+    g_loop.paused = false;
+}
+
+void Run_Pause() {
+    g_loop.paused = true;
+}
+
+void Run_SingleStep() {
+    if (!g_loop.running || !g_loop.paused) return;
+    Call(g_hooks.processMessages);
+    Run_Step();
+    Run_HandlePendingChange();
+    Call(g_hooks.processMessages);
+}
+
+// ---- room functions ----
+
+namespace {
+
+void F_room_goto(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Room_Goto(RoundToInt32(a[0].Real()), World().transitionKind);
+}
+void F_room_goto_previous(CInstance*, CInstance*, int, RValue&, RValue*) {
+    Room_GotoPrevious(World().transitionKind);
+}
+void F_room_goto_next(CInstance*, CInstance*, int, RValue&, RValue*) {
+    Room_GotoNext(World().transitionKind);
+}
+void F_room_restart(CInstance*, CInstance*, int, RValue&, RValue*) {
+    Room_Restart(World().transitionKind);
+}
+void F_room_previous(CInstance*, CInstance*, int, RValue& result, RValue* a) {
+    result.SetReal(Room_Previous(RoundToInt32(a[0].Real())));
+}
+void F_room_next(CInstance*, CInstance*, int, RValue& result, RValue* a) {
+    result.SetReal(Room_Next(RoundToInt32(a[0].Real())));
+}
+void F_game_end(CInstance*, CInstance*, int, RValue&, RValue*) {
+    Game_End();
+}
+void F_game_restart(CInstance*, CInstance*, int, RValue&, RValue*) {
+    Game_Restart();
+}
+
+constexpr RFunctionImpl kRoomFunctions[] = {
+    {"game_end", F_game_end},
+    {"game_restart", F_game_restart},
+    {"room_goto", F_room_goto},
+    {"room_goto_next", F_room_goto_next},
+    {"room_goto_previous", F_room_goto_previous},
+    {"room_next", F_room_next},
+    {"room_previous", F_room_previous},
+    {"room_restart", F_room_restart},
+};
+
+} // namespace
+
+std::span<const RFunctionImpl> RoomFunctions() {
+    return kRoomFunctions;
+}
+
+} // namespace quarrow

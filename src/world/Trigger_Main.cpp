@@ -1,0 +1,97 @@
+#include "world/Trigger_Main.h"
+
+#include "runner/Support_Real.h"
+#include "runner/Trigger_Class.h"
+#include "script/Code_Error.h"
+#include "script/Code_Exec.h"
+#include "script/Code_Main.h"
+#include "world/Event_Action.h"
+#include "world/Instance_Class.h"
+#include "world/Object_Lists.h"
+#include "world/Room_Class.h"
+#include "world/Run_Global.h"
+
+#include <memory>
+#include <vector>
+
+namespace quarrow {
+
+namespace {
+
+// Indexed like the trigger table; null where a slot is empty or not compiled.
+std::vector<std::unique_ptr<CCode>> g_conditions;
+
+const CCode* Condition(int32_t index) {
+    if (index < 0 || size_t(index) >= g_conditions.size()) return nullptr;
+    return g_conditions[size_t(index)].get();
+}
+
+} // namespace
+
+bool Trigger_CompileAll() {
+    Trigger_Clear();
+    const int n = GameTriggerCount();
+    g_conditions.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const CTrigger* t = GameTrigger(i);
+        if (!t) continue;
+        auto code = std::make_unique<CCode>(t->condition, false);
+        if (!code->Compile()) {
+            ShowError("COMPILATION ERROR in condition of trigger " + t->name + "\r" +
+                          LastCodeError(),
+                      true);
+            return false;
+        }
+        g_conditions[size_t(i)] = std::move(code);
+    }
+    return true;
+}
+
+void Trigger_Clear() {
+    g_conditions.clear();
+}
+
+std::string Trigger_Name(int32_t index) {
+    const CTrigger* t = GameTrigger(index);
+    return t ? t->name : std::string("<Deleted>");
+}
+
+int32_t Trigger_FindConstant(std::string_view name) {
+    const int n = GameTriggerCount();
+    for (int i = 0; i < n; ++i) {
+        const CTrigger* t = GameTrigger(i);
+        if (t && t->constantName == name) return i;
+    }
+    return -1;
+}
+
+void Trigger_Run(int32_t moment) {
+    for (int32_t t = 0; t < GameTriggerCount(); ++t) {
+        if (ObjectLists_Get(kEvTrigger, t).empty()) continue;
+        const CTrigger* trigger = GameTrigger(t);
+        if (!trigger || trigger->moment != moment) continue;
+        // The object list is looked up again for every object: events may rebuild it.
+        for (size_t k = 0; k < ObjectLists_Get(kEvTrigger, t).size(); ++k) {
+            const int32_t object = ObjectLists_Get(kEvTrigger, t)[k];
+            const CRunRoom* room = World().room;
+            const int n = room ? room->InstanceCount(object) : 0;
+            for (int i = 0; i < n; ++i) {
+                room = World().room;
+                CInstance* inst = room ? room->InstanceAt(object, i) : nullptr;
+                if (!inst || inst->destroyed) continue;
+                const CCode* code = Condition(t);
+                if (!code) continue;
+                RValue result(0.0);
+                if (!Execute(*code, inst, inst, result)) {
+                    ShowError("ERROR in trigger " + Trigger_Name(t) + "\r\n" + LastCodeError(),
+                              false);
+                    continue;
+                }
+                if (result.IsReal() && RealIsTrue(result.Real()))
+                    Event_Perform(inst, inst, kEvTrigger, t);
+            }
+        }
+    }
+}
+
+} // namespace quarrow

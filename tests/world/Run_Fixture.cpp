@@ -1,0 +1,122 @@
+#include "Run_Fixture.h"
+
+#include "runner/Runner_Prepare.h"
+#include "runner/Runner_Scripts.h"
+#include "world/Event_Action.h"
+#include "world/Path_Main.h"
+#include "world/Trigger_Main.h"
+
+namespace quarrow::test {
+
+namespace {
+
+// The world's functions, the room and motion ones included, before any fixture fills the
+// registry.
+class RunEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(Run_AddFunctions(&error)) << error;
+    }
+};
+[[maybe_unused]] const ::testing::Environment* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new RunEnvironment);
+
+} // namespace
+
+void RunTest::SetUp() {
+    WorldTest::SetUp();
+    Run_Reset();
+    RunHooks() = RRunHooks{};
+    RunOptions() = RRunOptions{};
+    Paths_Reset();
+}
+
+void RunTest::TearDown() {
+    RunHooks() = RRunHooks{};
+    RunOptions() = RRunOptions{};
+    Run_Reset();
+    Trigger_Clear();
+    Runner_InstallScripts({});
+    Paths_Reset();
+    WorldTest::TearDown();
+}
+
+int RunTest::AddRoom(const std::string& name, bool persistent) {
+    auto r = std::make_unique<CRoom>();
+    r->persistent = persistent;
+    const int index = game.rooms.Count();
+    game.rooms.Append(std::move(r), name);
+    game.roomOrder.push_back(index);
+    return index;
+}
+
+void RunTest::PlaceIn(int room, int object, int x, int y, int id, const std::string& code) {
+    RoomResource(room).instances.push_back(RRoomInstance{x, y, object, id, code});
+}
+
+int RunTest::AddPath(const std::vector<RPathPoint>& points, int kind, bool closed, int precision) {
+    auto p = std::make_unique<CPath>();
+    p->points = points;
+    p->kind = kind;
+    p->closed = closed;
+    p->precision = precision;
+    const int index = game.paths.Count();
+    game.paths.Append(std::move(p), "path" + std::to_string(index));
+    return index;
+}
+
+int RunTest::AddTimeLine(const std::string& name,
+                         const std::vector<std::pair<int, std::string>>& moments) {
+    auto t = std::make_unique<CTimeLine>();
+    for (const auto& [step, code] : moments) {
+        RMoment m;
+        m.step = step;
+        m.event.actions.push_back(CreateCodeAction(code));
+        t->moments.push_back(std::move(m));
+    }
+    const int index = game.timelines.Count();
+    game.timelines.Append(std::move(t), name);
+    return index;
+}
+
+int RunTest::AddTrigger(const std::string& name, const std::string& condition, int moment,
+                        const std::string& constant) {
+    auto t = std::make_unique<CTrigger>();
+    t->name = name;
+    t->condition = condition;
+    t->moment = moment;
+    t->constantName = constant;
+    game.triggers.push_back(std::move(t));
+    return int(game.triggers.size()) - 1;
+}
+
+void RunTest::AddTraceScript() {
+    auto s = std::make_unique<CScript>();
+    s->text = "global.trace += argument0";
+    game.scripts.Append(std::move(s), "t");
+    game.libraryCode.push_back("global.trace = \"\"");
+}
+
+bool RunTest::Prepare() {
+    World_Init(game);
+    Run_InstallNames();
+    RPrepareHooks hooks;
+    hooks.progress = [this](int percent, const std::string& text) {
+        progress.push_back(std::to_string(percent) + " " + text);
+    };
+    hooks.showMessage = [this](const std::string& m) { messages.push_back(m); };
+    return Runner_Prepare(game, hooks);
+}
+
+void RunTest::RunGame(int64_t iterations) {
+    RunOptions().clock = &clock;
+    RunOptions().steps = iterations;
+    RunOptions().seed = 1;
+    RunHooks().roomRegion = [this](bool) { Room_SetRegion(device); };
+    RunHooks().drawRoom = [this] { Room_Draw(device, painter); };
+    World().milliseconds = [this] { return clock.Now() / 1000; };
+    Run_Start();
+}
+
+} // namespace quarrow::test

@@ -1,0 +1,125 @@
+// The trace game: every event kind the loop dispatches appends its name to a global string, and
+// the whole run is compared with the order of a step, over several steps, room changes,
+// persistent instances and rooms, alarms, a time line, a trigger, an instance made and
+// destroyed inside events, and a path reaching its end. The places where the input devices,
+// collisions and particles come into a step are marked by the hooks the loop calls there:
+// [kbd] keyboard, key press and key release events, [joy] joystick events, [mouse] mouse
+// events, [coll] collision events, [part] the particle step.
+#include "Run_Fixture.h"
+
+#include "script/Variable_Main.h"
+
+using namespace quarrow;
+using namespace quarrow::test;
+
+namespace {
+
+class TraceGame : public RunTest {};
+
+TEST_F(TraceGame, EveryEventInTheOrderOfTheStep) {
+    AddTraceScript();
+    const int first = 0;
+    RoomResource(first).creationCode = "t(\"room0.cc;\")";
+    const int second = AddRoom("rm_second", true);
+
+    const int counter = AddObject("obj_counter");
+    const int a = AddObject("obj_a");
+    const int b = AddObject("obj_b");
+    const int c = AddObject("obj_c");
+    game.objects.Get(counter)->persistent = true;
+
+    AddPath({{0, 0, 100}, {10, 0, 100}});
+    AddTimeLine("tl_a", {{0, "t(\"tl0;\")"}, {2, "t(\"tl2;\")"}});
+    const int trigger = AddTrigger("first_step", "return global.n == 0", 1);
+
+    AddCode(counter, 0, 0, "global.n = 0; t(\"C.create;\")");
+    AddCode(counter, 3, 1, "global.n += 1; t(\"#\" + string(global.n) + \";\")");
+    AddCode(counter, 7, 2, "t(\"C.gamestart;\")");
+    AddCode(counter, 7, 3, "t(\"C.gameend;\")");
+    AddCode(counter, 7, 4, "t(\"C.roomstart;\")");
+    AddCode(counter, 7, 5, "t(\"C.roomend;\")");
+
+    AddCode(a, 0, 0,
+            "t(\"A.create;\"); alarm[0] = 2; timeline_index = tl_a; timeline_running = true; "
+            "path_start(path0, 4, 0, true)");
+    AddCode(a, 3, 1, "t(\"A.begin;\")");
+    AddCode(a, 3, 0, "t(\"A.step;\"); if (global.n == 2) instance_create(0, 0, obj_b)");
+    AddCode(a, 3, 2,
+            "t(\"A.end;\"); if (global.n == 3) room_goto(rm_second); "
+            "if (global.n == 7) room_goto_next()");
+    AddCode(a, 2, 0, "t(\"A.alarm0;\")");
+    AddCode(a, 8, 0, "t(\"A.draw;\")");
+    AddCode(a, 7, 2, "t(\"A.gamestart;\")");
+    AddCode(a, 7, 4, "t(\"A.roomstart;\")");
+    AddCode(a, 7, 5, "t(\"A.roomend;\")");
+    AddCode(a, 7, 7, "t(\"A.anim;\")");
+    AddCode(a, 7, 8, "t(\"A.path;\")");
+    AddCode(a, 11, trigger, "t(\"A.trig;\")");
+
+    AddCode(b, 0, 0, "t(\"B.create;\")");
+    AddCode(b, 3, 0, "t(\"B.step;\")");
+    AddCode(b, 3, 2, "t(\"B.end;\"); instance_destroy()");
+    AddCode(b, 1, 0, "t(\"B.destroy;\")");
+
+    AddCode(c, 0, 0, "t(\"C2.create;\")");
+    AddCode(c, 3, 0, "if (global.n == 5) room_goto_previous(); if (global.n == 8) game_end()");
+    AddCode(c, 7, 3, "t(\"C2.gameend;\")");
+    AddCode(c, 7, 4, "t(\"C2.roomstart;\")");
+    AddCode(c, 7, 5, "t(\"C2.roomend;\")");
+
+    PlaceIn(first, counter, 0, 0, 100001);
+    PlaceIn(first, a, 0, 0, 100002, "t(\"A.cc;\")");
+    PlaceIn(second, c, 5, 5, 100003, "t(\"c.cc;\")");
+
+    ASSERT_TRUE(Prepare());
+    RRunHooks& h = RunHooks();
+    auto append = [](const char* text) {
+        return [text] {
+            RValue v;
+            GetGlobal(IdOfName("trace"), 0, v);
+            SetGlobal(IdOfName("trace"), 0, RValue(std::string(v.Str()) + text));
+        };
+    };
+    h.keyboardEvents = append("[kbd]");
+    h.joystickEvents = append("[joy]");
+    h.mouseEvents = append("[mouse]");
+    h.collisionEvents = append("[coll]");
+    h.particleStep = append("[part]");
+    RunGame(100);
+
+    const std::string expected =
+        // game start: creation code and create event instance by instance, game start, the
+        // room's creation code, room start, the first drawing
+        "C.create;A.cc;A.create;C.gamestart;A.gamestart;room0.cc;C.roomstart;A.roomstart;"
+        "A.draw;"
+        // step 1: begin-step triggers, then begin step, time lines, alarms, input, step,
+        // motion, collisions, end step, particles, drawing, animation
+        "A.trig;#1;A.begin;tl0;[kbd][joy][mouse]A.step;[coll]A.end;[part]A.draw;A.anim;"
+        // step 2: the alarm set to 2 fires; an instance made in the step event gets the rest
+        // of the step, and is destroyed in its end step
+        "#2;A.begin;A.alarm0;[kbd][joy][mouse]A.step;B.create;B.step;[coll]A.end;B.end;"
+        "B.destroy;[part]A.draw;A.anim;"
+        // step 3: the path ends during motion; the room change requested in the end step
+        // stops the step there
+        "#3;A.begin;tl2;[kbd][joy][mouse]A.step;A.path;[coll]A.end;"
+        // to the persistent room: the counter is carried, no create event for it
+        "C.roomend;A.roomend;c.cc;C2.create;C2.roomstart;C.roomstart;"
+        "#4;[kbd][joy][mouse][coll][part]"
+        // step 5: back to the first room, which starts afresh; the placed copy of the
+        // carried counter is replaced by the carried one and gets no create event
+        "#5;[kbd][joy][mouse]"
+        "C2.roomend;C.roomend;A.cc;A.create;room0.cc;A.roomstart;C.roomstart;A.draw;"
+        "#6;A.begin;tl0;[kbd][joy][mouse]A.step;[coll]A.end;[part]A.draw;A.anim;"
+        "#7;A.begin;A.alarm0;[kbd][joy][mouse]A.step;[coll]A.end;"
+        // the persistent room again: only room start
+        "A.roomend;C.roomend;C2.roomstart;C.roomstart;"
+        "#8;[kbd][joy][mouse]"
+        // game end: room end, then game end
+        "C2.roomend;C.roomend;C2.gameend;C.gameend;";
+    EXPECT_EQ(Trace(), expected);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_FALSE(Run_Running());
+    EXPECT_EQ(Run_Iterations(), 8);
+}
+
+} // namespace
