@@ -2,6 +2,7 @@
 
 #include "runner/Runner_Prepare.h"
 #include "runner/Runner_Scripts.h"
+#include "script/Variable_Main.h"
 #include "world/Event_Action.h"
 #include "world/Path_Main.h"
 #include "world/Trigger_Main.h"
@@ -96,6 +97,12 @@ void RunTest::AddTraceScript() {
     s->text = "global.trace += argument0";
     game.scripts.Append(std::move(s), "t");
     game.libraryCode.push_back("global.trace = \"\"");
+}
+
+void RunTest::AppendTrace(const std::string& text) {
+    RValue v;
+    GetGlobal(IdOfName("trace"), 0, v);
+    SetGlobal(IdOfName("trace"), 0, RValue(std::string(v.IsString() ? v.Str() : "") + text));
 }
 
 bool RunTest::Prepare() {

@@ -40,6 +40,9 @@ class RunTest : public WorldTest {
     // Game start, then the loop until the game ends or `iterations` have run.
     void RunGame(int64_t iterations);
 
+    // Appends to global.trace from outside the game's code (painters, hooks).
+    static void AppendTrace(const std::string& text);
+
     CVirtualClock clock;
     platform::RecordingDevice device{1024, 768};
     RRoomPainter painter;

@@ -7,8 +7,6 @@
 // events, [coll] collision events, [part] the particle step.
 #include "Run_Fixture.h"
 
-#include "script/Variable_Main.h"
-
 using namespace quarrow;
 using namespace quarrow::test;
 
@@ -73,13 +71,7 @@ TEST_F(TraceGame, EveryEventInTheOrderOfTheStep) {
 
     ASSERT_TRUE(Prepare());
     RRunHooks& h = RunHooks();
-    auto append = [](const char* text) {
-        return [text] {
-            RValue v;
-            GetGlobal(IdOfName("trace"), 0, v);
-            SetGlobal(IdOfName("trace"), 0, RValue(std::string(v.Str()) + text));
-        };
-    };
+    auto append = [](const char* text) { return [text] { AppendTrace(text); }; };
     h.keyboardEvents = append("[kbd]");
     h.joystickEvents = append("[joy]");
     h.mouseEvents = append("[mouse]");
