@@ -85,7 +85,9 @@ int main(int argc, char** argv) {
     }
 
     if (std::getenv("QUARROW_BENCH_DUMP")) {
-        const CProgram& p = code->Program();
+        const CProgram& p = (program.scripts.empty() || !std::getenv("QUARROW_BENCH_SCRIPT"))
+                                ? code->Program()
+                                : Script(0)->Code().Program();
         std::cerr << p.registers << " registers, " << p.locals << " locals\n";
         for (size_t i = 0; i < p.code.size(); ++i) {
             const RInstr& in = p.code[i];

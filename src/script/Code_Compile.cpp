@@ -217,7 +217,7 @@ class Compiler {
         }
 
         for (RInstr& in : prog_->code) {
-            if (IsJump(in.op)) in.target = labels_[size_t(in.target)];
+            if (IsJump(in.op)) in.target = labels_[size_t(in.target)] * int32_t(sizeof(RInstr));
             if (ReachesInstances(in.op)) prog_->usesInstances = true;
             // Built-in and extension functions may run code that reads the slots, and
             // argument variables reached other than by a fixed slot read any of them.

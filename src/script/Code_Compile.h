@@ -53,19 +53,20 @@ constexpr uint32_t kConstOperand = 0x80000000u;
     X(Move)                                                                                        \
     X(LoadReal)                                                                                    \
     X(LoadConst)                                                                                   \
-    X(LoadLocal) X(EnsureLocal) X(GetArg) X(SetArg) X(Get) X(GetSelf) X(GetGlobal) X(GetFixed)     \
-        X(Set) X(SetSelf) X(SetGlobal) X(SetFixed) X(OpSet) X(OpSetFixed) X(GetX) X(SetX)          \
-            X(OpSetX) X(CheckInst) X(CheckIndex) X(CallBuiltIn) X(CallScript) X(CallExtension)     \
-                X(AddRR) X(AddRK) X(AddKR) X(SubRR) X(SubRK) X(SubKR) X(MulRR) X(MulRK) X(MulKR)   \
-                    X(DivRR) X(DivRK) X(DivKR) X(IDivRR) X(IDivRK) X(IDivKR) X(ModRR) X(ModRK)     \
-                        X(ModKR) X(LtRR) X(LtRK) X(LtKR) X(LeRR) X(LeRK) X(LeKR) X(EqRR) X(EqRK)   \
-                            X(EqKR) X(NeRR) X(NeRK) X(NeKR) X(GeRR) X(GeRK) X(GeKR) X(GtRR)        \
-                                X(GtRK) X(GtKR) X(Binary) X(Unary) X(Jump) X(JumpIf) X(JLtRR)      \
-                                    X(JLtRK) X(JLeRR) X(JLeRK) X(JEqRR) X(JEqRK) X(JNeRR) X(JNeRK) \
-                                        X(JGeRR) X(JGeRK) X(JGtRR) X(JGtRK) X(JCompare)            \
-                                            X(LoopStep) X(RepeatInit) X(RepeatNext) X(WithInit)    \
-                                                X(WithNext) X(WithBreak) X(CaseJump) X(GlobalVar)  \
-                                                    X(Return) X(End) X(Error)
+    X(LoadLocal)                                                                                   \
+    X(EnsureLocal) X(GetArg) X(SetArg) X(Get) X(GetSelf) X(GetGlobal) X(GetFixed) X(Set)           \
+        X(SetSelf) X(SetGlobal) X(SetFixed) X(OpSet) X(OpSetFixed) X(GetX) X(SetX) X(OpSetX)       \
+            X(CheckInst) X(CheckIndex) X(CallBuiltIn) X(CallScript) X(CallExtension) X(AddRR)      \
+                X(AddRK) X(AddKR) X(SubRR) X(SubRK) X(SubKR) X(MulRR) X(MulRK) X(MulKR) X(DivRR)   \
+                    X(DivRK) X(DivKR) X(IDivRR) X(IDivRK) X(IDivKR) X(ModRR) X(ModRK) X(ModKR)     \
+                        X(LtRR) X(LtRK) X(LtKR) X(LeRR) X(LeRK) X(LeKR) X(EqRR) X(EqRK) X(EqKR)    \
+                            X(NeRR) X(NeRK) X(NeKR) X(GeRR) X(GeRK) X(GeKR) X(GtRR) X(GtRK)        \
+                                X(GtKR) X(Binary) X(Unary) X(Jump) X(JumpIf) X(JLtRR) X(JLtRK)     \
+                                    X(JLeRR) X(JLeRK) X(JEqRR) X(JEqRK) X(JNeRR) X(JNeRK) X(JGeRR) \
+                                        X(JGeRK) X(JGtRR) X(JGtRK) X(JCompare) X(LoopStep)         \
+                                            X(RepeatInit) X(RepeatNext) X(WithInit) X(WithNext)    \
+                                                X(WithBreak) X(CaseJump) X(GlobalVar) X(Return)    \
+                                                    X(End) X(Error)
 
 // The operators with the three arithmetic forms, and those with comparing jumps.
 #define QUARROW_ARITH_OPS(X)                                                                       \
@@ -102,7 +103,7 @@ struct RInstr {
     uint32_t a = 0, b = 0, c = 0, d = 0;
     int32_t id = 0;     // variable id, function id, script index, message index
     int32_t inst = 0;   // fixed instance value
-    int32_t target = 0; // jump target
+    int32_t target = 0; // jump target: its offset in bytes from the first instruction
     mutable int32_t hint = -1;
     double k = 0;
 };

@@ -290,7 +290,9 @@ inline bool CExecutor::Run() {
     return Loop(prog_.code.data());
 }
 
-bool Execute(const CCode& code, CInstance* self, CInstance* other, RValue& result) {
+// Inline within this unit: a script call from the interpreter runs it without a call.
+[[gnu::always_inline]] bool Execute(const CCode& code, CInstance* self, CInstance* other,
+                                    RValue& result) {
     ClearRecorded();
     if (!code.Compiled()) {
         RecordError(code, 1, "Internal Error: Executing non-compiled code.");
@@ -542,10 +544,15 @@ void CExecutor::WithRestore(uint32_t aux) {
         if ((ip->flags & kFlagLoopStep) && !LoopStep(ip->pos2)) return false;                      \
         const RValue& l = R[ip->b];                                                                \
         const RValue& r = R[ip->c];                                                                \
-        const int truth = l.IsReal() && r.IsReal() ? Compare<Arith::N>(l.Real(), r.Real())         \
-                                                   : CompareSlow(*ip, CodeOf(Arith::N), l, r);     \
-        if (truth < 0) return false;                                                               \
-        if (bool(truth) == bool(ip->flags & kFlagSense)) {                                         \
+        bool truth;                                                                                \
+        if (l.IsReal() && r.IsReal()) {                                                            \
+            truth = Compare<Arith::N>(l.Real(), r.Real());                                         \
+        } else {                                                                                   \
+            const int t = CompareSlow(*ip, CodeOf(Arith::N), l, r);                                \
+            if (t < 0) return false;                                                               \
+            truth = t;                                                                             \
+        }                                                                                          \
+        if (truth == bool(ip->flags & kFlagSense)) {                                               \
             if ((ip->flags & kFlagStepTaken) && !LoopStep(ip->pos2)) return false;                 \
             QUARROW_JUMP(ip->target);                                                              \
         }                                                                                          \
@@ -554,10 +561,15 @@ void CExecutor::WithRestore(uint32_t aux) {
     op_J##N##RK : {                                                                                \
         if ((ip->flags & kFlagLoopStep) && !LoopStep(ip->pos2)) return false;                      \
         const RValue& l = R[ip->b];                                                                \
-        const int truth = l.IsReal() ? Compare<Arith::N>(l.Real(), ip->k)                          \
-                                     : CompareSlowK(*ip, CodeOf(Arith::N), l);                     \
-        if (truth < 0) return false;                                                               \
-        if (bool(truth) == bool(ip->flags & kFlagSense)) {                                         \
+        bool truth;                                                                                \
+        if (l.IsReal()) {                                                                          \
+            truth = Compare<Arith::N>(l.Real(), ip->k);                                            \
+        } else {                                                                                   \
+            const int t = CompareSlowK(*ip, CodeOf(Arith::N), l);                                  \
+            if (t < 0) return false;                                                               \
+            truth = t;                                                                             \
+        }                                                                                          \
+        if (truth == bool(ip->flags & kFlagSense)) {                                               \
             if ((ip->flags & kFlagStepTaken) && !LoopStep(ip->pos2)) return false;                 \
             QUARROW_JUMP(ip->target);                                                              \
         }                                                                                          \
@@ -574,8 +586,11 @@ inline RValue* CExecutor::OneListElement(const RInstr& in, bool forWrite) {
     CVariableList& list = in.inst == kInstSelf                           ? *selfVars_
                           : in.inst == kInstGlobal || IsGlobalVar(in.id) ? GlobalVariables()
                                                                          : *selfVars_;
-    const int slot = forWrite ? list.FindOrAdd(in.id, in.hint) : list.Find(in.id, in.hint);
-    if (slot < 0) return nullptr;
+    int slot = list.Find(in.id, in.hint);
+    if (slot < 0) {
+        if (!forWrite) return nullptr;
+        slot = list.FindOrAdd(in.id);
+    }
     in.hint = slot;
     RVariable& v = list.At(slot);
     if (index == 0) return &v.value;
@@ -592,7 +607,7 @@ inline RValue* CExecutor::OneListElement(const RInstr& in, bool forWrite) {
     } while (0)
 #define QUARROW_JUMP(target)                                                                       \
     do {                                                                                           \
-        ip = code + (target);                                                                      \
+        ip = reinterpret_cast<const RInstr*>(code + (target));                                     \
         goto* kDispatch[size_t(ip->op)];                                                           \
     } while (0)
 
@@ -600,7 +615,7 @@ bool CExecutor::Loop(const RInstr* ip) {
 #define QUARROW_LABEL(name) &&op_##name,
     static const void* const kDispatch[] = {QUARROW_OPS(QUARROW_LABEL)};
 #undef QUARROW_LABEL
-    const RInstr* const code = ip;
+    const char* const code = reinterpret_cast<const char*>(ip);
     RValue* const R = regs_;
     goto* kDispatch[size_t(ip->op)];
     {

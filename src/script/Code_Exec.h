@@ -18,7 +18,8 @@ bool Execute(const CCode& code, CInstance* self, CInstance* other, RValue& resul
 // Execute, and on failure report the recorded message as a non-fatal run-time error.
 bool ExecuteAndReport(const CCode& code, CInstance* self, CInstance* other, RValue& result);
 // Execute, and on failure make the result the string "ERROR".
-inline bool ExecuteInScript(const CCode& code, CInstance* self, CInstance* other, RValue& result) {
+[[gnu::always_inline]] inline bool ExecuteInScript(const CCode& code, CInstance* self,
+                                                   CInstance* other, RValue& result) {
     if (Execute(code, self, other, result)) return true;
     result = RValue("ERROR");
     return false;
@@ -55,7 +56,7 @@ class CExecutor {
     bool Loop(const RInstr* ip);
     // The element of a kFlagOneList access when its index is a whole number in range and the
     // element exists (or, for a write, could be made); null sends the access the general way.
-    inline RValue* OneListElement(const RInstr& in, bool forWrite);
+    [[gnu::always_inline]] inline RValue* OneListElement(const RInstr& in, bool forWrite);
     [[gnu::noinline]] void FreeStore();
     bool Fail(int32_t pos, std::string_view message);
     // Counts one loop iteration against the budget.

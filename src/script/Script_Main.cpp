@@ -10,9 +10,13 @@
 
 namespace quarrow {
 
+namespace detail {
+std::vector<std::unique_ptr<CScript>> g_scripts;
+} // namespace detail
+using detail::g_scripts;
+
 namespace {
 
-std::vector<std::unique_ptr<CScript>> g_scripts;
 // Scripts replaced or deleted while a call of them was running; each is freed when its last
 // running call returns.
 std::vector<std::unique_ptr<CScript>> g_retired;
@@ -47,11 +51,6 @@ void ClearScripts() {
     g_scripts.clear();
 }
 
-CScript* Script(int index) {
-    if (index < 0 || size_t(index) >= g_scripts.size()) return nullptr;
-    return g_scripts[size_t(index)].get();
-}
-
 bool ScriptExists(int index) {
     return Script(index) != nullptr;
 }
@@ -67,33 +66,22 @@ int ScriptIndex(std::string_view name) {
     return -1;
 }
 
-bool CallScript(int index, CInstance* self, CInstance* other, RValue (&args)[kMaxArguments],
-                int argc, RValue& result) {
-    CScript* script = Script(index);
-    if (!script) return false;
-    ++script->runningCalls;
-    // The script runs on its own argument array (args, whose slots from argc on read 0), so
-    // the caller's arguments come back after the call whatever the script did to them. Only
-    // the slots its code can read are cleared.
-    const int read =
-        script->Code().Compiled() ? int(script->Code().Program().argumentsRead) : kMaxArguments;
-    for (int i = argc; i < read; ++i) args[i].SetReal(0);
-    RValue* saved = detail::g_currentArguments;
-    detail::g_currentArguments = args;
-    result.SetReal(0);
-    bool ok = ExecuteInScript(script->Code(), self, other, result);
-    if (!ok) PrefixLastCodeError("In script " + script->Name() + ":\r");
-    detail::g_currentArguments = saved;
-    if (--script->runningCalls == 0 && script->retired) {
-        for (auto it = g_retired.begin(); it != g_retired.end(); ++it) {
-            if (it->get() == script) {
-                g_retired.erase(it);
-                break;
-            }
+namespace detail {
+
+void PrefixScriptError(const CScript& script) {
+    PrefixLastCodeError("In script " + script.Name() + ":\r");
+}
+
+void EndRetiredCall(CScript* script) {
+    for (auto it = g_retired.begin(); it != g_retired.end(); ++it) {
+        if (it->get() == script) {
+            g_retired.erase(it);
+            break;
         }
     }
-    return ok;
 }
+
+} // namespace detail
 
 bool CompileScripts() {
     for (size_t i = 0; i < g_scripts.size(); ++i) {

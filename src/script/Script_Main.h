@@ -1,12 +1,15 @@
 // The game's scripts and how they are called.
 #pragma once
 
+#include "script/Code_Compile.h"
+#include "script/Code_Exec.h"
 #include "script/Code_Function.h"
 #include "script/Code_Main.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarrow {
 
@@ -36,7 +39,14 @@ int ScriptCount();
 void SetScript(int index, std::unique_ptr<CScript> script);
 int AddScript(std::unique_ptr<CScript> script);
 void ClearScripts();
-CScript* Script(int index);
+namespace detail {
+extern std::vector<std::unique_ptr<CScript>> g_scripts;
+}
+// Asked on every script call, so kept inline.
+inline CScript* Script(int index) {
+    if (index < 0 || size_t(index) >= detail::g_scripts.size()) return nullptr;
+    return detail::g_scripts[size_t(index)].get();
+}
 bool ScriptExists(int index);
 std::string ScriptName(int index);
 // Index of the first existing script with exactly this name, or -1.
@@ -46,11 +56,38 @@ int ScriptIndex(std::string_view name);
 // slots; the caller's slots are back when it returns. False when the script does not exist or
 // stopped with an error; the recorded error then carries the "In script" prefix and result is the
 // string "ERROR".
-bool CallScript(int index, CInstance* self, CInstance* other, RValue (&args)[kMaxArguments],
-                int argc, RValue& result);
+// Kept inline so that the interpreter's script calls run it without further calls.
+inline bool CallScript(int index, CInstance* self, CInstance* other, RValue (&args)[kMaxArguments],
+                       int argc, RValue& result);
 
 // Compiles every existing script in index order; the first failure is reported as a fatal
 // error and answers false.
 bool CompileScripts();
+
+namespace detail {
+void PrefixScriptError(const CScript& script);
+void EndRetiredCall(CScript* script);
+} // namespace detail
+
+inline bool CallScript(int index, CInstance* self, CInstance* other, RValue (&args)[kMaxArguments],
+                       int argc, RValue& result) {
+    CScript* script = Script(index);
+    if (!script) return false;
+    ++script->runningCalls;
+    // The script runs on its own argument array (args, whose slots from argc on read 0), so
+    // the caller's arguments come back after the call whatever the script did to them. Only
+    // the slots its code can read are cleared.
+    const int read =
+        script->Code().Compiled() ? int(script->Code().Program().argumentsRead) : kMaxArguments;
+    for (int i = argc; i < read; ++i) args[i].SetReal(0);
+    RValue* saved = detail::g_currentArguments;
+    detail::g_currentArguments = args;
+    result.SetReal(0);
+    const bool ok = ExecuteInScript(script->Code(), self, other, result);
+    if (!ok) detail::PrefixScriptError(*script);
+    detail::g_currentArguments = saved;
+    if (--script->runningCalls == 0 && script->retired) detail::EndRetiredCall(script);
+    return ok;
+}
 
 } // namespace quarrow
