@@ -199,11 +199,19 @@ class Compiler {
         CollectLocals(root_);
         const uint32_t nlocals = uint32_t(localOrder_.size());
         prog_->locals = nlocals;
-        top_ = max_ = nlocals;
+        ScanArguments(root_);
+        argBase_ = nlocals;
+        const uint32_t cachedArgs = argsCached_ ? uint32_t(lastArgSlot_ + 1) : 0;
+        top_ = max_ = nlocals + cachedArgs;
         defined_.assign(nlocals, 0);
         needsUndefined_.assign(nlocals, dynamic_ ? 1 : 0);
         for (uint32_t s : arrayLocals_) needsUndefined_[s] = 1;
 
+        if (cachedArgs > 0) {
+            RInstr& in = Emit(Op::ArgsIn, root_.pos);
+            in.a = argBase_;
+            in.b = cachedArgs;
+        }
         if (code_.GetKind() == CCode::kExpression) {
             Operand v = Expr(root_);
             Emit(Op::Return, root_.pos).a = Encode(v);
@@ -228,6 +236,7 @@ class Compiler {
             if (anySlot) prog_->argumentsRead = kMaxArguments;
             if (in.op == Op::GetArg)
                 prog_->argumentsRead = std::max(prog_->argumentsRead, in.b + 1);
+            if (in.op == Op::ArgsIn) prog_->argumentsRead = std::max(prog_->argumentsRead, in.b);
         }
         prog_->registers = max_;
         prog_->auxSlots = auxMax_;
@@ -291,6 +300,33 @@ class Compiler {
                 dynamic_ = true; // a computed instance may turn out to be `local`
         }
         for (const CNode& c : n.children) CollectLocals(c);
+    }
+
+    // The argument slots are read into registers at the start when nothing but the code's
+    // own plain argument0 .. argument15 reaches them: no built-in or extension function (which
+    // may run code that uses the slots) and no other access to the argument variables.
+    void ScanArguments(const CNode& n) {
+        if (n.kind == kNodeCall && (n.id < kFirstScriptFunction || n.id >= kFirstExtensionFunction))
+            argsCached_ = false;
+        if ((n.kind == kNodeFixedVariable || n.kind == kNodeVariable) &&
+            n.id < kBuiltInVariableLimit && IsArgumentVariable(n.id)) {
+            const int slot = ArgumentSlotOf(n.id);
+            if (n.kind == kNodeFixedVariable && slot >= 0 &&
+                (n.instance == kInstUnset || n.instance == kInstSelf))
+                lastArgSlot_ = std::max(lastArgSlot_, slot);
+            else if (!(n.kind == kNodeFixedVariable && n.instance == kInstLocal))
+                argsCached_ = false;
+        }
+        for (const CNode& c : n.children) ScanArguments(c);
+    }
+
+    // The register holding argument slot `arg` (cached mode), or -1.
+    int64_t ArgumentRegister(const CNode& n) const {
+        if (!argsCached_ || n.id >= kBuiltInVariableLimit ||
+            (n.instance != kInstUnset && n.instance != kInstSelf))
+            return -1;
+        const int arg = ArgumentSlotOf(n.id);
+        return arg < 0 ? -1 : int64_t(argBase_) + arg;
     }
 
     // ---- emitting ----
@@ -375,6 +411,7 @@ class Compiler {
     // evaluation does not matter.
     bool Pure(const CNode& n) const {
         if (n.kind == kNodeConstant) return true;
+        if (n.kind == kNodeFixedVariable && ArgumentRegister(n) >= 0) return true;
         if (n.kind == kNodeFixedVariable && n.instance == kInstLocal) {
             auto it = localSlots_.find(n.id);
             return it != localSlots_.end() && defined_[it->second];
@@ -468,6 +505,8 @@ class Compiler {
             in.id = n.id;
             return Operand::Reg(dst, want < 0);
         }
+        if (const int64_t reg = ArgumentRegister(n); reg >= 0)
+            return Operand::Reg(uint32_t(reg), false);
         uint32_t dst = Dest(want);
         const bool plain = n.instance == kInstUnset || n.instance == kInstSelf;
         int arg;
@@ -893,6 +932,20 @@ class Compiler {
                 defined_[slot] = 1;
                 return;
             }
+            if (const int64_t reg = ArgumentRegister(t); reg >= 0) {
+                // The register and the slot stay the same value.
+                const uint32_t r = uint32_t(reg);
+                if (binop == 0) {
+                    Into(Expr(rhs, r), r);
+                } else {
+                    Operand v = Expr(rhs);
+                    EmitBinary(binop, r, Operand::Reg(r, false), v, n.pos);
+                }
+                RInstr& in = Emit(Op::SetArg, n.pos);
+                in.b = r - argBase_;
+                in.c = r;
+                return;
+            }
             Operand v = Expr(rhs);
             const bool plain = t.instance == kInstUnset || t.instance == kInstSelf;
             int arg;
@@ -948,6 +1001,10 @@ class Compiler {
     std::vector<int32_t> localOrder_;
     std::vector<uint32_t> arrayLocals_;
     bool dynamic_ = false;
+    // Argument slots read into registers argBase_ .. argBase_ + lastArgSlot_.
+    bool argsCached_ = true;
+    int lastArgSlot_ = -1;
+    uint32_t argBase_ = 0;
     // Locals written on every path to the point being compiled.
     std::vector<uint8_t> defined_;
     std::vector<uint8_t> needsUndefined_;

@@ -24,7 +24,8 @@ constexpr uint32_t kConstOperand = 0x80000000u;
 // Move: a := R[b]. LoadReal: a := k. LoadConst: a := constant b.
 // LoadLocal: a := the local in register b, which may not have been written (id, pos).
 // EnsureLocal: the local in register a must exist before a compound assignment (id, pos).
-// GetArg: a := argument slot b. SetArg: argument slot b := generic c.
+// GetArg: a := argument slot b. SetArg: argument slot b := generic c. ArgsIn: registers a
+// onwards := the first b argument slots.
 // Get, GetSelf, GetGlobal: a := variable id with no instance written (a global when declared
 // so), of self, global. GetFixed: a := variable id of the fixed instance `inst`, built-in
 // variables included. Set...: the variable := generic c. OpSet: the variable binop= generic c
@@ -54,19 +55,19 @@ constexpr uint32_t kConstOperand = 0x80000000u;
     X(LoadReal)                                                                                    \
     X(LoadConst)                                                                                   \
     X(LoadLocal)                                                                                   \
-    X(EnsureLocal) X(GetArg) X(SetArg) X(Get) X(GetSelf) X(GetGlobal) X(GetFixed) X(Set)           \
-        X(SetSelf) X(SetGlobal) X(SetFixed) X(OpSet) X(OpSetFixed) X(GetX) X(SetX) X(OpSetX)       \
-            X(CheckInst) X(CheckIndex) X(CallBuiltIn) X(CallScript) X(CallExtension) X(AddRR)      \
-                X(AddRK) X(AddKR) X(SubRR) X(SubRK) X(SubKR) X(MulRR) X(MulRK) X(MulKR) X(DivRR)   \
-                    X(DivRK) X(DivKR) X(IDivRR) X(IDivRK) X(IDivKR) X(ModRR) X(ModRK) X(ModKR)     \
-                        X(LtRR) X(LtRK) X(LtKR) X(LeRR) X(LeRK) X(LeKR) X(EqRR) X(EqRK) X(EqKR)    \
-                            X(NeRR) X(NeRK) X(NeKR) X(GeRR) X(GeRK) X(GeKR) X(GtRR) X(GtRK)        \
-                                X(GtKR) X(Binary) X(Unary) X(Jump) X(JumpIf) X(JLtRR) X(JLtRK)     \
-                                    X(JLeRR) X(JLeRK) X(JEqRR) X(JEqRK) X(JNeRR) X(JNeRK) X(JGeRR) \
-                                        X(JGeRK) X(JGtRR) X(JGtRK) X(JCompare) X(LoopStep)         \
-                                            X(RepeatInit) X(RepeatNext) X(WithInit) X(WithNext)    \
-                                                X(WithBreak) X(CaseJump) X(GlobalVar) X(Return)    \
-                                                    X(End) X(Error)
+    X(EnsureLocal)                                                                                 \
+    X(GetArg) X(SetArg) X(ArgsIn) X(Get) X(GetSelf) X(GetGlobal) X(GetFixed) X(Set) X(SetSelf)     \
+        X(SetGlobal) X(SetFixed) X(OpSet) X(OpSetFixed) X(GetX) X(SetX) X(OpSetX) X(CheckInst)     \
+            X(CheckIndex) X(CallBuiltIn) X(CallScript) X(CallExtension) X(AddRR) X(AddRK) X(AddKR) \
+                X(SubRR) X(SubRK) X(SubKR) X(MulRR) X(MulRK) X(MulKR) X(DivRR) X(DivRK) X(DivKR)   \
+                    X(IDivRR) X(IDivRK) X(IDivKR) X(ModRR) X(ModRK) X(ModKR) X(LtRR) X(LtRK)       \
+                        X(LtKR) X(LeRR) X(LeRK) X(LeKR) X(EqRR) X(EqRK) X(EqKR) X(NeRR) X(NeRK)    \
+                            X(NeKR) X(GeRR) X(GeRK) X(GeKR) X(GtRR) X(GtRK) X(GtKR) X(Binary)      \
+                                X(Unary) X(Jump) X(JumpIf) X(JLtRR) X(JLtRK) X(JLeRR) X(JLeRK)     \
+                                    X(JEqRR) X(JEqRK) X(JNeRR) X(JNeRK) X(JGeRR) X(JGeRK) X(JGtRR) \
+                                        X(JGtRK) X(JCompare) X(LoopStep) X(RepeatInit)             \
+                                            X(RepeatNext) X(WithInit) X(WithNext) X(WithBreak)     \
+                                                X(CaseJump) X(GlobalVar) X(Return) X(End) X(Error)
 
 // The operators with the three arithmetic forms, and those with comparing jumps.
 #define QUARROW_ARITH_OPS(X)                                                                       \

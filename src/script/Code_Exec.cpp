@@ -640,6 +640,11 @@ bool CExecutor::Loop(const RInstr* ip) {
     op_GetArg:
         R[ip->a] = ArgumentSlots()[ip->b];
         QUARROW_NEXT();
+    op_ArgsIn : {
+        const RValue* slots = ArgumentSlots();
+        for (uint32_t i = 0; i < ip->b; ++i) R[ip->a + i] = slots[i];
+        QUARROW_NEXT();
+    }
     op_SetArg:
         ArgumentSlots()[ip->b] = Operand(ip->c);
         QUARROW_NEXT();

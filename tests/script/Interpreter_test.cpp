@@ -297,6 +297,24 @@ TEST_F(Interpreter, ArgumentSlotsBeyondTheArgumentsReadZero) {
     });
 }
 
+// The argument slots a code reads by name are read once into registers when nothing else can
+// reach them; writes keep the slot and the register the same, and code run later sees them.
+TEST_F(Interpreter, ArgumentSlotsReadIntoRegisters) {
+    AddScript("it_mix", "argument0 += 1; argument2 = argument0 * 2; return argument0 + argument2 "
+                        "+ argument1");
+    AddScript("it_then", "argument0 = 5; return it_slot_five() + argument0");
+    AddScript("it_type", "argument0 = \"a\"; argument0 -= 1");
+    ASSERT_TRUE(CompileScripts());
+    Results({
+        {"return it_mix(1, 10)", "16"},
+        {"return it_then(1, 2, 3, 4, 5, 6)", "11"},
+        {"return it_type()", "error: 18: Wrong type of arguments to -."},
+        {"argument3 = 4; argument3 *= 2; return argument3", "8"},
+    });
+    // The base slots keep what a code wrote into them.
+    EXPECT_EQ(Run("return argument3 + 1"), "9");
+}
+
 // Elements of arrays of self, globals and plain names through the direct path and the
 // general one: indices that are not whole numbers round, halves to even; NaN is index 0.
 TEST_F(Interpreter, ArrayElementsAtTheirEdges) {
