@@ -264,6 +264,12 @@ class Compiler {
         case Op::JGtRR:
         case Op::JGtRK:
         case Op::JCompare:
+        case Op::ForLt:
+        case Op::ForLe:
+        case Op::ForEq:
+        case Op::ForNe:
+        case Op::ForGe:
+        case Op::ForGt:
         case Op::RepeatNext:
         case Op::WithInit:
         case Op::WithNext:
@@ -754,9 +760,11 @@ class Compiler {
             Loop(n.children[3], exit, step);
             defined_ = before;
             Bind(step);
-            Statement(n.children[2]);
-            defined_ = before;
-            CondJump(n.children[1], true, body, kCondExpression, n.pos, kFlagLoopStep);
+            if (!CountingStep(n, body)) {
+                Statement(n.children[2]);
+                defined_ = before;
+                CondJump(n.children[1], true, body, kCondExpression, n.pos, kFlagLoopStep);
+            }
             Bind(exit);
             return;
         }
@@ -834,6 +842,60 @@ class Compiler {
             EmitError(n.pos, "Statement expected.");
             return;
         }
+    }
+
+    // The step and condition of `for (...; i < bound; i += k)` with i a local written before
+    // the loop, k a real constant and the bound a constant or such a local, as one
+    // instruction; false when the loop has another form.
+    bool CountingStep(const CNode& n, int body) {
+        const CNode& step = n.children[2];
+        const CNode& cond = n.children[1];
+        if (step.kind != kNodeAssign || (step.id != kOpAddAssign && step.id != kOpSubAssign))
+            return false;
+        const CNode& var = step.children[0];
+        const CNode& k = step.children[1];
+        if (var.kind != kNodeFixedVariable || var.instance != kInstLocal ||
+            k.kind != kNodeConstant || !k.value.IsReal())
+            return false;
+        const uint32_t slot = LocalSlot(var.id);
+        if (!defined_[slot]) return false;
+        if (cond.kind != kNodeBinary || !IsComparison(cond.id)) return false;
+        const CNode& l = cond.children[0];
+        const CNode& r = cond.children[1];
+        if (l.kind != kNodeFixedVariable || l.instance != kInstLocal || l.id != var.id ||
+            !Pure(r) || (r.kind == kNodeConstant && !r.value.IsReal()))
+            return false;
+        Op op;
+        switch (cond.id) {
+        case kOpLess:
+            op = Op::ForLt;
+            break;
+        case kOpLessEqual:
+            op = Op::ForLe;
+            break;
+        case kOpNotEqual:
+            op = Op::ForNe;
+            break;
+        case kOpGreaterEqual:
+            op = Op::ForGe;
+            break;
+        case kOpGreater:
+            op = Op::ForGt;
+            break;
+        default:
+            op = Op::ForEq;
+            break;
+        }
+        const uint32_t bound = Encode(Expr(r));
+        RInstr& in = Emit(op, step.pos);
+        in.pos2 = n.pos;
+        in.id = cond.pos;
+        in.a = slot;
+        in.binop = CompoundOperator(step.id);
+        in.k = k.value.Real();
+        in.c = bound;
+        in.target = body;
+        return true;
     }
 
     void Loop(const CNode& body, int exit, int next) {

@@ -43,6 +43,8 @@ constexpr uint32_t kConstOperand = 0x80000000u;
 // Jump: to target. JumpIf: to target when the truth of generic a equals kFlagSense (sub: the
 // message a string gives). J..RR, J..RK: compare b with c or k and jump on the sense; JCompare
 // the same with generics b and c and the operator sub.
+// For..: the end of a counting loop: register a binop= k (pos), one loop iteration (pos2), then
+// to target when register a compares as named with generic c (comparison errors at id).
 // LoopStep: one loop iteration against the budget (pos).
 // RepeatInit: aux slot a counts generic b (pos); RepeatNext leaves to target when done.
 // WithInit: aux slot a over the instances of generic b (pos), target is the exit; WithNext
@@ -56,18 +58,20 @@ constexpr uint32_t kConstOperand = 0x80000000u;
     X(LoadConst)                                                                                   \
     X(LoadLocal)                                                                                   \
     X(EnsureLocal)                                                                                 \
-    X(GetArg) X(SetArg) X(ArgsIn) X(Get) X(GetSelf) X(GetGlobal) X(GetFixed) X(Set) X(SetSelf)     \
-        X(SetGlobal) X(SetFixed) X(OpSet) X(OpSetFixed) X(GetX) X(SetX) X(OpSetX) X(CheckInst)     \
-            X(CheckIndex) X(CallBuiltIn) X(CallScript) X(CallExtension) X(AddRR) X(AddRK) X(AddKR) \
-                X(SubRR) X(SubRK) X(SubKR) X(MulRR) X(MulRK) X(MulKR) X(DivRR) X(DivRK) X(DivKR)   \
-                    X(IDivRR) X(IDivRK) X(IDivKR) X(ModRR) X(ModRK) X(ModKR) X(LtRR) X(LtRK)       \
-                        X(LtKR) X(LeRR) X(LeRK) X(LeKR) X(EqRR) X(EqRK) X(EqKR) X(NeRR) X(NeRK)    \
-                            X(NeKR) X(GeRR) X(GeRK) X(GeKR) X(GtRR) X(GtRK) X(GtKR) X(Binary)      \
-                                X(Unary) X(Jump) X(JumpIf) X(JLtRR) X(JLtRK) X(JLeRR) X(JLeRK)     \
-                                    X(JEqRR) X(JEqRK) X(JNeRR) X(JNeRK) X(JGeRR) X(JGeRK) X(JGtRR) \
-                                        X(JGtRK) X(JCompare) X(LoopStep) X(RepeatInit)             \
-                                            X(RepeatNext) X(WithInit) X(WithNext) X(WithBreak)     \
-                                                X(CaseJump) X(GlobalVar) X(Return) X(End) X(Error)
+    X(GetArg)                                                                                      \
+    X(SetArg) X(ArgsIn) X(Get) X(GetSelf) X(GetGlobal) X(GetFixed) X(Set) X(SetSelf) X(SetGlobal)  \
+        X(SetFixed) X(OpSet) X(OpSetFixed) X(GetX) X(SetX) X(OpSetX) X(CheckInst) X(CheckIndex)    \
+            X(CallBuiltIn) X(CallScript) X(CallExtension) X(AddRR) X(AddRK) X(AddKR) X(SubRR)      \
+                X(SubRK) X(SubKR) X(MulRR) X(MulRK) X(MulKR) X(DivRR) X(DivRK) X(DivKR) X(IDivRR)  \
+                    X(IDivRK) X(IDivKR) X(ModRR) X(ModRK) X(ModKR) X(LtRR) X(LtRK) X(LtKR) X(LeRR) \
+                        X(LeRK) X(LeKR) X(EqRR) X(EqRK) X(EqKR) X(NeRR) X(NeRK) X(NeKR) X(GeRR)    \
+                            X(GeRK) X(GeKR) X(GtRR) X(GtRK) X(GtKR) X(Binary) X(Unary) X(Jump)     \
+                                X(JumpIf) X(JLtRR) X(JLtRK) X(JLeRR) X(JLeRK) X(JEqRR) X(JEqRK)    \
+                                    X(JNeRR) X(JNeRK) X(JGeRR) X(JGeRK) X(JGtRR) X(JGtRK)          \
+                                        X(JCompare) X(ForLt) X(ForLe) X(ForEq) X(ForNe) X(ForGe)   \
+                                            X(ForGt) X(LoopStep) X(RepeatInit) X(RepeatNext)       \
+                                                X(WithInit) X(WithNext) X(WithBreak) X(CaseJump)   \
+                                                    X(GlobalVar) X(Return) X(End) X(Error)
 
 // The operators with the three arithmetic forms, and those with comparing jumps.
 #define QUARROW_ARITH_OPS(X)                                                                       \

@@ -368,6 +368,17 @@ int CExecutor::CompareSlowK(const RInstr& in, int32_t op, const RValue& l) {
     return CompareSlow(in, op, l, RValue(in.k));
 }
 
+// A counting loop's end when the variable or the bound is not a real: each part with its own
+// position. 1 or 0 for the condition, -1 after an error.
+int CExecutor::CountingStepSlow(const RInstr& in, int32_t compare) {
+    RValue& v = regs_[in.a];
+    if (!BinarySlowK(in, in.binop, v, false)) return -1;
+    if (!LoopStep(in.pos2)) return -1;
+    RValue t(v);
+    if (const char* err = BinaryOp(compare, t, Operand(in.c))) return Fail(in.id, err) ? 1 : -1;
+    return RealIsTrue(t.Real()) ? 1 : 0;
+}
+
 bool CExecutor::Unary(const RInstr& in) {
     RValue v = Operand(in.b);
     if (const char* err = UnaryOp(in.sub, v)) return Fail(in.pos, err);
@@ -599,6 +610,24 @@ inline RValue* CExecutor::OneListElement(const RInstr& in, bool forWrite) {
     return forWrite ? &CVariableList::ElementForWrite(v, index) : nullptr;
 }
 
+// The end of a counting loop: the step, one loop iteration, the condition.
+#define QUARROW_FOR_CASES(N)                                                                       \
+    op_For##N : {                                                                                  \
+        RValue& v = R[ip->a];                                                                      \
+        const RValue& bound = Operand(ip->c);                                                      \
+        if (v.IsReal() && bound.IsReal()) {                                                        \
+            const double x = ip->binop == kOpPlus ? v.Real() + ip->k : v.Real() - ip->k;           \
+            v.SetReal(x);                                                                          \
+            if (!LoopStep(ip->pos2)) return false;                                                 \
+            if (Compare<Arith::N>(x, bound.Real())) QUARROW_JUMP(ip->target);                      \
+            QUARROW_NEXT();                                                                        \
+        }                                                                                          \
+        const int truth = CountingStepSlow(*ip, CodeOf(Arith::N));                                 \
+        if (truth < 0) return false;                                                               \
+        if (truth) QUARROW_JUMP(ip->target);                                                       \
+        QUARROW_NEXT();                                                                            \
+    }
+
 // Each instruction ends by jumping straight to the next one's code (threaded dispatch).
 #define QUARROW_NEXT()                                                                             \
     do {                                                                                           \
@@ -795,6 +824,7 @@ bool CExecutor::Loop(const RInstr* ip) {
         }
         QUARROW_NEXT();
     }
+        QUARROW_COMPARE_OPS(QUARROW_FOR_CASES)
     op_LoopStep:
         if (!LoopStep(ip->pos)) return false;
         QUARROW_NEXT();
@@ -859,6 +889,7 @@ bool CExecutor::Loop(const RInstr* ip) {
 
 #undef QUARROW_ARITH_CASES
 #undef QUARROW_JUMP_CASES
+#undef QUARROW_FOR_CASES
 #undef QUARROW_NEXT
 #undef QUARROW_JUMP
 

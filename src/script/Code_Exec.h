@@ -71,6 +71,7 @@ class CExecutor {
     // through it once per script call).
     [[gnu::noinline]] bool BinarySlowK(const RInstr& in, int32_t op, const RValue& v, bool kLeft);
     [[gnu::noinline]] int CompareSlowK(const RInstr& in, int32_t op, const RValue& l);
+    [[gnu::noinline]] int CountingStepSlow(const RInstr& in, int32_t compare);
     [[gnu::noinline]] bool Unary(const RInstr& in);
     [[gnu::noinline]] bool AssignFixed(const RInstr& in);
     [[gnu::noinline]] bool GetIndexed(const RInstr& in);

@@ -364,3 +364,27 @@ TEST_F(Interpreter, RecursionTooDeepThenRunsAgain) {
     EXPECT_NE(r.find("Recursion too deep."), std::string::npos) << r;
     Results({{"var q; q = 2; return q * 21", "42"}});
 }
+
+// Counting loops end in one instruction; when their variable or bound stops being a real, the
+// step, the count and the comparison report as the separate statements would.
+TEST_F(Interpreter, CountingLoopsInEveryForm) {
+    const std::string inf = "1" + std::string(309, '0');
+    Results({
+        {"var i, n; n = 0; for (i = 0; i < 5; i += 1) n += 1; return n", "5"},
+        {"var i, n; n = 0; for (i = 10; i >= 0; i -= 2.5) n += 1; return n", "5"},
+        {"var i, n; n = 0; for (i = 0; i <= 1; i += 0.1) n += 1; return n", "11"},
+        {"var i, n; n = 0; for (i = 0; i != 4; i += 1) n += 1; return n", "4"},
+        {"var i, n; n = 0; for (i = 5; i > 0; i -= 1) n += i; return n", "15"},
+        {"var i, n; n = 0; for (i = 0; i == 0; i += 1) n += 1; return n", "1"},
+        {"var i, b, n; b = 3; n = 0; for (i = 0; i < b; i += 1) { n += 1; b = 2 } return n", "2"},
+        {"var i, n; n = 0; for (i = 0; i < 3; i += 1) { n += 1; i += 1 } return n", "2"},
+        {"var i; for (i = 0; i < 3; i += 1) i = \"a\"", "error: 27: Wrong type of arguments to +."},
+        {"var i, b; b = 3; for (i = 0; i < b; i += 1) b = \"x\"",
+         "error: 32: Cannot compare arguments."},
+        {"var i, n; n = 0; for (i = 0; i < " + inf + "; i += " + inf + ") n += 1; return n", "1"},
+        {"var i, n; n = 0; for (i = 0; i > -1; i -= " + inf + " - " + inf + ") n += 1; return n",
+         "1"},
+        {"var i, n; n = 0; for (i = 0; i < 3; i += 1) { if (i == 1) continue; n += 1 } return n",
+         "2"},
+    });
+}
