@@ -65,23 +65,6 @@ void ClearInput() {
     Call(g_hooks.clearInput);
 }
 
-// Every instance of the objects with event (type, number), object by object in increasing
-// index and each object's instances in list order; the count of each object's list is taken
-// before its instances are visited and destroyed ones are skipped. The object list is looked
-// up again for every object, since events may rebuild it.
-template <class F> void ForEachWithEvent(int32_t type, int32_t number, F visit) {
-    for (size_t k = 0; k < ObjectLists_Get(type, number).size(); ++k) {
-        const int32_t object = ObjectLists_Get(type, number)[k];
-        const CRunRoom* room = World().room;
-        const int n = room ? room->InstanceCount(object) : 0;
-        for (int i = 0; i < n; ++i) {
-            room = World().room;
-            CInstance* inst = room ? room->InstanceAt(object, i) : nullptr;
-            if (inst && !inst->destroyed) visit(inst);
-        }
-    }
-}
-
 // Every active instance by position, the count taken first; positions past a list that
 // shrank meanwhile are skipped.
 template <class F> void ForEachActive(F visit) {
@@ -96,8 +79,8 @@ template <class F> void ForEachActive(F visit) {
 
 void Fire(int32_t type, int32_t number) {
     if (number > ObjectLists_MaxNumber(type)) return;
-    ForEachWithEvent(type, number,
-                     [&](CInstance* inst) { Event_Perform(inst, inst, type, number); });
+    Run_ForEachWithEvent(type, number,
+                         [&](CInstance* inst) { Event_Perform(inst, inst, type, number); });
 }
 
 void TriggersAndStep(int32_t moment) {
@@ -107,7 +90,7 @@ void TriggersAndStep(int32_t moment) {
 
 void Alarms() {
     for (int32_t a = 0; a < CInstance::kAlarmCount; ++a) {
-        ForEachWithEvent(kEvAlarm, a, [&](CInstance* inst) {
+        Run_ForEachWithEvent(kEvAlarm, a, [&](CInstance* inst) {
             if (inst->alarm[a] < 0) return;
             inst->alarm[a] -= 1;
             if (inst->alarm[a] == 0) Event_Perform(inst, inst, kEvAlarm, a);
@@ -128,13 +111,13 @@ void OutsideAndBoundary() {
     const CRunRoom* room = World().room;
     if (!room) return;
     const double w = room->width, h = room->height;
-    ForEachWithEvent(kEvOther, kOtherOutside, [&](CInstance* i) {
+    Run_ForEachWithEvent(kEvOther, kOtherOutside, [&](CInstance* i) {
         const bool fire = i->HasShape() ? i->bbox_right < 0 || i->bbox_left > w ||
                                               i->bbox_bottom < 0 || i->bbox_top > h
                                         : i->x < 0 || i->x > w || i->y < 0 || i->y > h;
         if (fire) Event_Perform(i, i, kEvOther, kOtherOutside);
     });
-    ForEachWithEvent(kEvOther, kOtherBoundary, [&](CInstance* i) {
+    Run_ForEachWithEvent(kEvOther, kOtherBoundary, [&](CInstance* i) {
         const bool fire = i->HasShape() ? i->bbox_left < 0 || i->bbox_right > w ||
                                               i->bbox_top < 0 || i->bbox_bottom > h
                                         : i->x < 0 || i->x > w || i->y < 0 || i->y > h;
@@ -153,13 +136,13 @@ void OutsideAndBoundary() {
         auto positionOut = [&](const CInstance* i) {
             return i->x < vx || i->x > vx + vw || i->y < vy || i->y > vy + vh;
         };
-        ForEachWithEvent(kEvOther, outside, [&](CInstance* i) {
+        Run_ForEachWithEvent(kEvOther, outside, [&](CInstance* i) {
             const bool fire = i->HasShape() ? vx > i->bbox_right || vx + vw < i->bbox_left ||
                                                   vy > i->bbox_bottom || vy + vh < i->bbox_top
                                             : positionOut(i);
             if (fire) Event_Perform(i, i, kEvOther, outside);
         });
-        ForEachWithEvent(kEvOther, boundary, [&](CInstance* i) {
+        Run_ForEachWithEvent(kEvOther, boundary, [&](CInstance* i) {
             const bool fire = i->HasShape() ? vx > i->bbox_left || vx + vw < i->bbox_right ||
                                                   vy > i->bbox_top || vy + vh < i->bbox_bottom
                                             : positionOut(i);

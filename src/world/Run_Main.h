@@ -4,6 +4,10 @@
 #pragma once
 
 #include "script/Function_Table.h"
+#include "world/Instance_Class.h"
+#include "world/Object_Lists.h"
+#include "world/Room_Class.h"
+#include "world/Run_Global.h"
 
 #include <cstdint>
 #include <functional>
@@ -133,6 +137,23 @@ void Views_Update();
 void Run_RequestLoad(const std::string& file);
 // The name the F5 and F6 keys save to and load from.
 std::string Run_SaveFileName();
+
+// Every instance of the objects with event (type, number), object by object in increasing
+// index and each object's instances in list order; the count of each object's list is taken
+// before its instances are visited and destroyed ones are skipped. The object list is looked
+// up again for every object, since events may rebuild it.
+template <class F> void Run_ForEachWithEvent(int32_t type, int32_t number, F visit) {
+    for (size_t k = 0; k < ObjectLists_Get(type, number).size(); ++k) {
+        const int32_t object = ObjectLists_Get(type, number)[k];
+        const CRunRoom* room = World().room;
+        const int n = room ? room->InstanceCount(object) : 0;
+        for (int i = 0; i < n; ++i) {
+            room = World().room;
+            CInstance* inst = room ? room->InstanceAt(object, i) : nullptr;
+            if (inst && !inst->destroyed) visit(inst);
+        }
+    }
+}
 
 // The handlers of the room functions.
 std::span<const RFunctionImpl> RoomFunctions();

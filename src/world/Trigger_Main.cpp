@@ -10,6 +10,7 @@
 #include "world/Object_Lists.h"
 #include "world/Room_Class.h"
 #include "world/Run_Global.h"
+#include "world/Run_Main.h"
 
 #include <memory>
 #include <vector>
@@ -70,27 +71,17 @@ void Trigger_Run(int32_t moment) {
         if (ObjectLists_Get(kEvTrigger, t).empty()) continue;
         const CTrigger* trigger = GameTrigger(t);
         if (!trigger || trigger->moment != moment) continue;
-        // The object list is looked up again for every object: events may rebuild it.
-        for (size_t k = 0; k < ObjectLists_Get(kEvTrigger, t).size(); ++k) {
-            const int32_t object = ObjectLists_Get(kEvTrigger, t)[k];
-            const CRunRoom* room = World().room;
-            const int n = room ? room->InstanceCount(object) : 0;
-            for (int i = 0; i < n; ++i) {
-                room = World().room;
-                CInstance* inst = room ? room->InstanceAt(object, i) : nullptr;
-                if (!inst || inst->destroyed) continue;
-                const CCode* code = Condition(t);
-                if (!code) continue;
-                RValue result(0.0);
-                if (!Execute(*code, inst, inst, result)) {
-                    ShowError("ERROR in trigger " + Trigger_Name(t) + "\r\n" + LastCodeError(),
-                              false);
-                    continue;
-                }
-                if (result.IsReal() && RealIsTrue(result.Real()))
-                    Event_Perform(inst, inst, kEvTrigger, t);
+        Run_ForEachWithEvent(kEvTrigger, t, [t](CInstance* inst) {
+            const CCode* code = Condition(t);
+            if (!code) return;
+            RValue result(0.0);
+            if (!Execute(*code, inst, inst, result)) {
+                ShowError("ERROR in trigger " + Trigger_Name(t) + "\r\n" + LastCodeError(), false);
+                return;
             }
-        }
+            if (result.IsReal() && RealIsTrue(result.Real()))
+                Event_Perform(inst, inst, kEvTrigger, t);
+        });
     }
 }
 
