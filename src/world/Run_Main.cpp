@@ -169,12 +169,14 @@ bool FileExists(const std::string& name) {
     return std::filesystem::exists(name, ec);
 }
 
-// The first "screenshot" + n + ".png" from 100 on that does not exist yet.
+// The first "screenshot" + n + ".png" from 100 on that does not exist yet; empty when a
+// million names are taken.
 std::string ScreenshotName() {
-    for (int64_t n = 100;; ++n) {
+    for (int64_t n = 100; n < 1000100; ++n) {
         std::string name = "screenshot" + std::to_string(n) + ".png";
         if (!FileExists(name)) return name;
     }
+    return std::string();
 }
 
 void SpecialKeys() {
@@ -196,7 +198,10 @@ void SpecialKeys() {
         // Loading replaces the whole game, so it waits for the end of the step like game_load.
         Run_RequestLoad(Run_SaveFileName());
     } else if (s.KeyF9Screenshot && k == 120) {
-        if (g_hooks.saveScreenshot) g_hooks.saveScreenshot(ScreenshotName());
+        if (g_hooks.saveScreenshot) {
+            const std::string name = ScreenshotName();
+            if (!name.empty()) g_hooks.saveScreenshot(name);
+        }
     } else {
         return;
     }

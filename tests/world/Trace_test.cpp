@@ -24,13 +24,14 @@ TEST_F(TraceGame, EveryEventInTheOrderOfTheStep) {
     const int a = AddObject("obj_a");
     const int b = AddObject("obj_b");
     const int c = AddObject("obj_c");
+    const int edge = AddObject("obj_edge");
     game.objects.Get(counter)->persistent = true;
 
     AddPath({{0, 0, 100}, {10, 0, 100}});
     AddTimeLine("tl_a", {{0, "t(\"tl0;\")"}, {2, "t(\"tl2;\")"}});
     const int trigger = AddTrigger("first_step", "return global.n == 0", 1);
 
-    AddCode(counter, 0, 0, "global.n = 0; t(\"C.create;\")");
+    AddCode(counter, 0, 0, "global.n = 0; lives = 2; t(\"C.create;\")");
     AddCode(counter, 3, 1, "global.n += 1; t(\"#\" + string(global.n) + \";\")");
     AddCode(counter, 7, 2, "t(\"C.gamestart;\")");
     AddCode(counter, 7, 3, "t(\"C.gameend;\")");
@@ -41,9 +42,11 @@ TEST_F(TraceGame, EveryEventInTheOrderOfTheStep) {
             "t(\"A.create;\"); alarm[0] = 2; timeline_index = tl_a; timeline_running = true; "
             "path_start(path0, 4, 0, true)");
     AddCode(a, 3, 1, "t(\"A.begin;\")");
-    AddCode(a, 3, 0, "t(\"A.step;\"); if (global.n == 2) instance_create(0, 0, obj_b)");
+    AddCode(a, 3, 0,
+            "t(\"A.step;\"); if (global.n == 1) event_user(3); "
+            "if (global.n == 2) instance_create(0, 0, obj_b)");
     AddCode(a, 3, 2,
-            "t(\"A.end;\"); if (global.n == 3) room_goto(rm_second); "
+            "t(\"A.end;\"); if (global.n == 2) lives = 0; if (global.n == 3) room_goto(rm_second); "
             "if (global.n == 7) room_goto_next()");
     AddCode(a, 2, 0, "t(\"A.alarm0;\")");
     AddCode(a, 8, 0, "t(\"A.draw;\")");
@@ -52,6 +55,8 @@ TEST_F(TraceGame, EveryEventInTheOrderOfTheStep) {
     AddCode(a, 7, 5, "t(\"A.roomend;\")");
     AddCode(a, 7, 7, "t(\"A.anim;\")");
     AddCode(a, 7, 8, "t(\"A.path;\")");
+    AddCode(a, 7, 13, "t(\"A.user3;\")");
+    AddCode(a, 7, 6, "t(\"A.nolives;\")");
     AddCode(a, 11, trigger, "t(\"A.trig;\")");
 
     AddCode(b, 0, 0, "t(\"B.create;\")");
@@ -65,8 +70,12 @@ TEST_F(TraceGame, EveryEventInTheOrderOfTheStep) {
     AddCode(c, 7, 4, "t(\"C2.roomstart;\")");
     AddCode(c, 7, 5, "t(\"C2.roomend;\")");
 
+    AddCode(edge, 7, 0, "t(\"E.out;\")");
+    AddCode(edge, 7, 1, "t(\"E.bound;\"); instance_destroy()");
+
     PlaceIn(first, counter, 0, 0, 100001);
     PlaceIn(first, a, 0, 0, 100002, "t(\"A.cc;\")");
+    PlaceIn(first, edge, -5, 10, 100004);
     PlaceIn(second, c, 5, 5, 100003, "t(\"c.cc;\")");
 
     ASSERT_TRUE(Prepare());
@@ -86,11 +95,14 @@ TEST_F(TraceGame, EveryEventInTheOrderOfTheStep) {
         "A.draw;"
         // step 1: begin-step triggers, then begin step, time lines, alarms, input, step,
         // motion, collisions, end step, particles, drawing, animation
-        "A.trig;#1;A.begin;tl0;[kbd][joy][mouse]A.step;[coll]A.end;[part]A.draw;A.anim;"
+        // (a user event performed from the step event; an instance outside the room, which
+        // destroys itself in its boundary event)
+        "A.trig;#1;A.begin;tl0;[kbd][joy][mouse]A.step;A.user3;E.out;E.bound;[coll]A.end;[part]"
+        "A.draw;A.anim;"
         // step 2: the alarm set to 2 fires; an instance made in the step event gets the rest
-        // of the step, and is destroyed in its end step
-        "#2;A.begin;A.alarm0;[kbd][joy][mouse]A.step;B.create;B.step;[coll]A.end;B.end;"
-        "B.destroy;[part]A.draw;A.anim;"
+        // of the step, and is destroyed in its end step; lives reach 0
+        "#2;A.begin;A.alarm0;[kbd][joy][mouse]A.step;B.create;B.step;[coll]A.end;A.nolives;"
+        "B.end;B.destroy;[part]A.draw;A.anim;"
         // step 3: the path ends during motion; the room change requested in the end step
         // stops the step there
         "#3;A.begin;tl2;[kbd][joy][mouse]A.step;A.path;[coll]A.end;"
@@ -101,7 +113,7 @@ TEST_F(TraceGame, EveryEventInTheOrderOfTheStep) {
         // carried counter is replaced by the carried one and gets no create event
         "#5;[kbd][joy][mouse]"
         "C2.roomend;C.roomend;A.cc;A.create;room0.cc;A.roomstart;C.roomstart;A.draw;"
-        "#6;A.begin;tl0;[kbd][joy][mouse]A.step;[coll]A.end;[part]A.draw;A.anim;"
+        "#6;A.begin;tl0;[kbd][joy][mouse]A.step;E.out;E.bound;[coll]A.end;[part]A.draw;A.anim;"
         "#7;A.begin;A.alarm0;[kbd][joy][mouse]A.step;[coll]A.end;"
         // the persistent room again: only room start
         "A.roomend;C.roomend;C2.roomstart;C.roomstart;"
