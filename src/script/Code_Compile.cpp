@@ -147,7 +147,8 @@ Op JumpRK(int32_t op) {
 
 // Slot of argument0 .. argument15 when `id` is one of them, else -1.
 int ArgumentSlotOf(int32_t id) {
-    static const int first = FindVariable("argument0");
+    static int first = -1; // kept once the built-in variables are registered
+    if (first < 0) first = FindVariable("argument0");
     if (first < 0 || id < first || id >= first + kMaxArguments) return -1;
     const int n = id - first;
     return VariableName(id) == "argument" + std::to_string(n) ? n : -1;
@@ -155,8 +156,9 @@ int ArgumentSlotOf(int32_t id) {
 
 // Whether a built-in variable reads or writes the argument slots.
 bool IsArgumentVariable(int32_t id) {
-    static const int array = FindVariable("argument");
-    return id == array || ArgumentSlotOf(id) >= 0;
+    static int array = -1;
+    if (array < 0) array = FindVariable("argument");
+    return (array >= 0 && id == array) || ArgumentSlotOf(id) >= 0;
 }
 
 bool ReachesInstances(Op op) {

@@ -4,9 +4,6 @@
 #include "script/Code_Main.h"
 #include "script/Variable_Class.h"
 
-#include <memory>
-#include <vector>
-
 namespace quarrow {
 
 class CInstance;
