@@ -52,26 +52,20 @@ constexpr uint32_t kConstOperand = 0x80000000u;
 // the `with` is a loop (a break over one instance belongs to what encloses it).
 // CaseJump: to target when generic a is the same value as generic b.
 // GlobalVar: declare id. Return: result := generic a and end. End. Error: message id (pos).
+// clang-format off
 #define QUARROW_OPS(X)                                                                             \
-    X(Move)                                                                                        \
-    X(LoadReal)                                                                                    \
-    X(LoadConst)                                                                                   \
-    X(LoadLocal)                                                                                   \
-    X(EnsureLocal)                                                                                 \
-    X(GetArg)                                                                                      \
-    X(SetArg) X(ArgsIn) X(Get) X(GetSelf) X(GetGlobal) X(GetFixed) X(Set) X(SetSelf) X(SetGlobal)  \
-        X(SetFixed) X(OpSet) X(OpSetFixed) X(GetX) X(SetX) X(OpSetX) X(CheckInst) X(CheckIndex)    \
-            X(CallBuiltIn) X(CallScript) X(CallExtension) X(AddRR) X(AddRK) X(AddKR) X(SubRR)      \
-                X(SubRK) X(SubKR) X(MulRR) X(MulRK) X(MulKR) X(DivRR) X(DivRK) X(DivKR) X(IDivRR)  \
-                    X(IDivRK) X(IDivKR) X(ModRR) X(ModRK) X(ModKR) X(LtRR) X(LtRK) X(LtKR) X(LeRR) \
-                        X(LeRK) X(LeKR) X(EqRR) X(EqRK) X(EqKR) X(NeRR) X(NeRK) X(NeKR) X(GeRR)    \
-                            X(GeRK) X(GeKR) X(GtRR) X(GtRK) X(GtKR) X(Binary) X(Unary) X(Jump)     \
-                                X(JumpIf) X(JLtRR) X(JLtRK) X(JLeRR) X(JLeRK) X(JEqRR) X(JEqRK)    \
-                                    X(JNeRR) X(JNeRK) X(JGeRR) X(JGeRK) X(JGtRR) X(JGtRK)          \
-                                        X(JCompare) X(ForLt) X(ForLe) X(ForEq) X(ForNe) X(ForGe)   \
-                                            X(ForGt) X(LoopStep) X(RepeatInit) X(RepeatNext)       \
-                                                X(WithInit) X(WithNext) X(WithBreak) X(CaseJump)   \
-                                                    X(GlobalVar) X(Return) X(End) X(Error)
+    X(Move) X(LoadReal) X(LoadConst) X(LoadLocal) X(EnsureLocal) X(GetArg) X(SetArg) X(ArgsIn)     \
+    X(Get) X(GetSelf) X(GetGlobal) X(GetFixed) X(Set) X(SetSelf) X(SetGlobal) X(SetFixed)          \
+    X(OpSet) X(OpSetFixed) X(GetX) X(SetX) X(OpSetX) X(CheckInst) X(CheckIndex) X(CallBuiltIn)     \
+    X(CallScript) X(CallExtension) X(AddRR) X(AddRK) X(AddKR) X(SubRR) X(SubRK) X(SubKR)           \
+    X(MulRR) X(MulRK) X(MulKR) X(DivRR) X(DivRK) X(DivKR) X(IDivRR) X(IDivRK) X(IDivKR) X(ModRR)   \
+    X(ModRK) X(ModKR) X(LtRR) X(LtRK) X(LtKR) X(LeRR) X(LeRK) X(LeKR) X(EqRR) X(EqRK) X(EqKR)      \
+    X(NeRR) X(NeRK) X(NeKR) X(GeRR) X(GeRK) X(GeKR) X(GtRR) X(GtRK) X(GtKR) X(Binary) X(Unary)     \
+    X(Jump) X(JumpIf) X(JLtRR) X(JLtRK) X(JLeRR) X(JLeRK) X(JEqRR) X(JEqRK) X(JNeRR) X(JNeRK)      \
+    X(JGeRR) X(JGeRK) X(JGtRR) X(JGtRK) X(JCompare) X(ForLt) X(ForLe) X(ForEq) X(ForNe) X(ForGe)   \
+    X(ForGt) X(LoopStep) X(RepeatInit) X(RepeatNext) X(WithInit) X(WithNext) X(WithBreak)          \
+    X(CaseJump) X(GlobalVar) X(Return) X(End) X(Error)
+// clang-format on
 
 // The operators with the three arithmetic forms, and those with comparing jumps.
 #define QUARROW_ARITH_OPS(X)                                                                       \
