@@ -563,11 +563,7 @@ void CExecutor::WithRestore(uint32_t aux) {
             if (t < 0) return false;                                                               \
             truth = t;                                                                             \
         }                                                                                          \
-        if (truth == bool(ip->flags & kFlagSense)) {                                               \
-            if ((ip->flags & kFlagStepTaken) && !LoopStep(ip->pos2)) return false;                 \
-            QUARROW_JUMP(ip->target);                                                              \
-        }                                                                                          \
-        QUARROW_NEXT();                                                                            \
+        QUARROW_BRANCH(truth);                                                                     \
     }                                                                                              \
     op_J##N##RK : {                                                                                \
         if ((ip->flags & kFlagLoopStep) && !LoopStep(ip->pos2)) return false;                      \
@@ -580,11 +576,7 @@ void CExecutor::WithRestore(uint32_t aux) {
             if (t < 0) return false;                                                               \
             truth = t;                                                                             \
         }                                                                                          \
-        if (truth == bool(ip->flags & kFlagSense)) {                                               \
-            if ((ip->flags & kFlagStepTaken) && !LoopStep(ip->pos2)) return false;                 \
-            QUARROW_JUMP(ip->target);                                                              \
-        }                                                                                          \
-        QUARROW_NEXT();                                                                            \
+        QUARROW_BRANCH(truth);                                                                     \
     }
 
 inline RValue* CExecutor::OneListElement(const RInstr& in, bool forWrite) {
@@ -633,6 +625,16 @@ inline RValue* CExecutor::OneListElement(const RInstr& in, bool forWrite) {
     do {                                                                                           \
         ++ip;                                                                                      \
         goto* kDispatch[size_t(ip->op)];                                                           \
+    } while (0)
+// A conditional jump: taken when the truth equals the instruction's sense, counting a loop
+// iteration first when asked.
+#define QUARROW_BRANCH(truth)                                                                      \
+    do {                                                                                           \
+        if (bool(truth) == bool(ip->flags & kFlagSense)) {                                         \
+            if ((ip->flags & kFlagStepTaken) && !LoopStep(ip->pos2)) return false;                 \
+            QUARROW_JUMP(ip->target);                                                              \
+        }                                                                                          \
+        QUARROW_NEXT();                                                                            \
     } while (0)
 #define QUARROW_JUMP(target)                                                                       \
     do {                                                                                           \
@@ -807,22 +809,14 @@ bool CExecutor::Loop(const RInstr* ip) {
         if (v.IsString())
             return Fail(ip->pos, ip->sub == kCondBoolean ? "Boolean expression expected"
                                                          : "Expression expected");
-        if (RealIsTrue(v.Real()) == bool(ip->flags & kFlagSense)) {
-            if ((ip->flags & kFlagStepTaken) && !LoopStep(ip->pos2)) return false;
-            QUARROW_JUMP(ip->target);
-        }
-        QUARROW_NEXT();
+        QUARROW_BRANCH(RealIsTrue(v.Real()));
     }
         QUARROW_COMPARE_OPS(QUARROW_JUMP_CASES)
     op_JCompare : {
         if ((ip->flags & kFlagLoopStep) && !LoopStep(ip->pos2)) return false;
         const int truth = CompareSlow(*ip, ip->sub, Operand(ip->b), Operand(ip->c));
         if (truth < 0) return false;
-        if (bool(truth) == bool(ip->flags & kFlagSense)) {
-            if ((ip->flags & kFlagStepTaken) && !LoopStep(ip->pos2)) return false;
-            QUARROW_JUMP(ip->target);
-        }
-        QUARROW_NEXT();
+        QUARROW_BRANCH(truth);
     }
         QUARROW_COMPARE_OPS(QUARROW_FOR_CASES)
     op_LoopStep:
@@ -892,5 +886,6 @@ bool CExecutor::Loop(const RInstr* ip) {
 #undef QUARROW_FOR_CASES
 #undef QUARROW_NEXT
 #undef QUARROW_JUMP
+#undef QUARROW_BRANCH
 
 } // namespace quarrow
