@@ -155,7 +155,9 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     prepare.files.secureMode = w.secureMode;
     prepare.files.report = [](const std::string& m) { ShowError(m, false); };
     if (!Runner_Prepare(game, prepare)) {
+        Trigger_Clear();
         World_Shutdown();
+        ErrorHooks().show = nullptr;
         return 1;
     }
 
@@ -184,6 +186,7 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     Run_Reset();
     Trigger_Clear();
     World_Shutdown();
+    ErrorHooks().show = nullptr;
     return status;
 }
 
