@@ -5,6 +5,7 @@
 #include "runner/Runner_Prepare.h"
 #include "runner/Support_File.h"
 #include "script/Code_Error.h"
+#include "script/Constant_Main.h"
 #include "script/Variable_Class.h"
 #include "world/Run_Global.h"
 #include "world/Run_Main.h"
@@ -132,6 +133,8 @@ std::string GameFormPath(const std::string& hostPath) {
 
 int Runner_RunGame(CGameData& game, const RGameRun& run) {
     World_Init(game);
+    // The built-in constants first: the game's own are defined over them in preparation.
+    InitConstants();
     Run_InstallNames();
     ApplyErrorSettings(game.settings, run);
     RWorld& w = World();

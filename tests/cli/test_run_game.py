@@ -85,6 +85,14 @@ class RunGame(unittest.TestCase):
         game.objects = [("o", escaper)]
         self.assertEqual(self.run_game(game, "--steps", "50"), (0, "step\nbye\n", ""))
 
+    def test_built_in_and_game_constants(self):
+        game = gf.Game(objects=[("o", gf.Object(events=events(
+                           create="show_debug_message(string(c_red) + \" \" + string(vk_escape) + "
+                                  "\" \" + string(ev_step) + \" \" + string(c_blue))")))],
+                       rooms=[("rm", gf.Room(instances=[gf.Instance(0, 0, 0, 100001)]))],
+                       constants=[("c_blue", "7")])
+        self.assertEqual(self.run_game(game, "--steps", "1"), (0, "255 27 3 7\n", ""))
+
     def test_fatal_error_ends_with_status_three(self):
         game = gf.Game(objects=[("o", gf.Object(events=events(step="room_goto(7)")))],
                        rooms=[("rm", gf.Room(instances=[gf.Instance(0, 0, 0, 100001)]))])
