@@ -580,12 +580,8 @@ void CExecutor::WithRestore(uint32_t aux) {
     }
 
 inline RValue* CExecutor::OneListElement(const RInstr& in, bool forWrite) {
-    const RValue& i = Operand(in.c);
-    if (!i.IsReal()) return nullptr;
-    const double d = i.Real();
-    if (!(d >= 0 && d < CVariableList::kRowLength)) return nullptr;
-    const int32_t index = int32_t(d);
-    if (double(index) != d) return nullptr; // halves round to even the general way
+    int32_t index;
+    if (ArrayIndex(Operand(in.c), index)) return nullptr; // the general way reports it
     CVariableList& list = in.inst == kInstSelf                           ? *selfVars_
                           : in.inst == kInstGlobal || IsGlobalVar(in.id) ? GlobalVariables()
                                                                          : *selfVars_;
@@ -777,11 +773,8 @@ bool CExecutor::Loop(const RInstr* ip) {
         if (Operand(ip->a).IsString()) return Fail(ip->pos, "Wrong type of variable index");
         QUARROW_NEXT();
     op_CheckIndex : {
-        const RValue& v = Operand(ip->a);
-        if (v.IsString()) return Fail(ip->pos, "Wrong type of array index");
-        const int64_t k = RoundToInt64(v.Real());
-        if (k < 0) return Fail(ip->pos, "Negative array index");
-        if (k >= CVariableList::kRowLength) return Fail(ip->pos, "Array index >= 32000");
+        int32_t k;
+        if (const char* err = ArrayIndex(Operand(ip->a), k)) return Fail(ip->pos, err);
         QUARROW_NEXT();
     }
     op_CallScript:

@@ -1,6 +1,7 @@
 // The interpreter: runs the compiled form of a code (Code_Compile) for one instance.
 #pragma once
 
+#include "runner/Support_Real.h"
 #include "script/Code_Main.h"
 #include "script/Variable_Class.h"
 
@@ -51,8 +52,8 @@ class CExecutor {
 
   private:
     bool Loop(const RInstr* ip);
-    // The element of a kFlagOneList access when its index is a whole number in range and the
-    // element exists (or, for a write, could be made); null sends the access the general way.
+    // The element of a kFlagOneList access when its index is valid and the element exists (or,
+    // for a write, could be made); null sends the access the general way.
     [[gnu::always_inline]] inline RValue* OneListElement(const RInstr& in, bool forWrite);
     [[gnu::noinline]] void FreeStore();
     bool Fail(int32_t pos, std::string_view message);
@@ -108,6 +109,22 @@ class CExecutor {
     LocalStore& Store();
     LocalStore* store_ = nullptr;
 };
+
+// One index of an array access (0 to 31999 after rounding), or the message when the value
+// cannot be one.
+inline const char* ArrayIndex(const RValue& v, int32_t& k) {
+    if (v.IsString()) return "Wrong type of array index";
+    const double d = v.Real();
+    if (d >= 0 && d < CVariableList::kRowLength && double(int32_t(d)) == d) {
+        k = int32_t(d); // a whole number in range needs no rounding
+        return nullptr;
+    }
+    const int64_t r = RoundToInt64(d);
+    if (r < 0) return "Negative array index";
+    if (r >= CVariableList::kRowLength) return "Array index >= 32000";
+    k = int32_t(r);
+    return nullptr;
+}
 
 // The value that a local's register holds until the local is first written.
 const RValue& UndefinedLocal();

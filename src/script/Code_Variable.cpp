@@ -51,12 +51,10 @@ bool CExecutor::Resolve(const RInstr& in, int32_t& inst, int32_t& index) {
     }
     index = 0;
     for (int i = 0; i < in.sub; ++i) {
-        const RValue& v = Operand(i == 0 ? in.c : in.d);
-        if (v.IsString()) return Fail(in.pos2, "Wrong type of array index");
-        int64_t k = RoundToInt64(v.Real());
-        if (k < 0) return Fail(in.pos2, "Negative array index");
-        if (k >= CVariableList::kRowLength) return Fail(in.pos2, "Array index >= 32000");
-        index = i == 0 ? int32_t(k) : index * CVariableList::kRowLength + int32_t(k);
+        int32_t k;
+        if (const char* err = ArrayIndex(Operand(i == 0 ? in.c : in.d), k))
+            return Fail(in.pos2, err);
+        index = i == 0 ? k : index * CVariableList::kRowLength + k;
     }
     return true;
 }
