@@ -290,9 +290,12 @@ inline bool CExecutor::Run() {
     return Loop(prog_.code.data());
 }
 
-// Inline within this unit: a script call from the interpreter runs it without a call.
-[[gnu::always_inline]] bool Execute(const CCode& code, CInstance* self, CInstance* other,
-                                    RValue& result) {
+// Inline within this unit: a script call from the interpreter runs it without a call. GCC
+// refuses the attribute on a function that is also called from other units.
+#if defined(__clang__)
+[[gnu::always_inline]]
+#endif
+bool Execute(const CCode& code, CInstance* self, CInstance* other, RValue& result) {
     ClearRecorded();
     if (!code.Compiled()) {
         RecordError(code, 1, "Internal Error: Executing non-compiled code.");
