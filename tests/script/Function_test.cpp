@@ -28,7 +28,9 @@ TEST(FunctionTable, FamiliesAndArgumentCounts) {
     std::set<std::string> anyCount, sixteen;
     for (size_t i = 0; i < table.size(); ++i) {
         const RFunctionInfo& f = table[i];
-        if (i > 0) EXPECT_LT(std::string_view(table[i - 1].name), f.name) << "order at " << f.name;
+        if (i > 0) {
+            EXPECT_LT(std::string_view(table[i - 1].name), f.name) << "order at " << f.name;
+        }
         EXPECT_GE(f.argc, -1) << f.name;
         EXPECT_LE(f.argc, 16) << f.name;
         ++families[f.family];
@@ -165,7 +167,9 @@ TEST_F(Functions, RegistryFollowsTheTable) {
         const RFunction* fn = Function(FindFunction(f.name));
         ASSERT_NE(fn, nullptr) << f.name;
         EXPECT_EQ(fn->argc, f.argc) << f.name;
-        if (std::string_view(f.family) == "Function_Math") EXPECT_TRUE(fn->implemented) << f.name;
+        if (std::string_view(f.family) == "Function_Math") {
+            EXPECT_TRUE(fn->implemented) << f.name;
+        }
         if (fn->implemented) ++implemented;
         EXPECT_EQ(fn->implemented, fn->handler != nullptr) << f.name;
     }
