@@ -16,9 +16,9 @@ trap 'rm -f "$err"' EXIT
 took() { sed -n 's/^run: \([0-9]*\) us$/\1/p' "$err"; }
 
 printf '%-10s %12s %12s %8s  %s\n' program "ours (ms)" "lua (ms)" ratio result
-for gml in "$here"/programs/*.gml; do
-    name=$(basename "$gml" .gml)
-    ours_out=$("$bench" "$gml" "$runs" 2>"$err")
+for prog in "$here"/programs/*.qs; do
+    name=$(basename "$prog" .qs)
+    ours_out=$("$bench" "$prog" "$runs" 2>"$err")
     ours=$(took)
     lua_out=$("$lua" "$here/run_lua.lua" "$here/programs/$name.lua" "$runs" 2>"$err")
     theirs=$(took)

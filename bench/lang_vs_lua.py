@@ -6,7 +6,7 @@ start-up (each side's time for an empty program taken off).
 
     bench/lang_vs_lua.py [--build DIR] [--rounds N] [--no-build]
 
-The programs of this language are bench/run_script/NAME.gml (one file is one script, so the
+The programs of this language are bench/run_script/NAME.qs (one file is one script, so the
 recursive ones call the file's own name); the Lua programs are bench/programs/NAME.lua. Both
 print the same result, which is checked. DIR (default build/rel, or $BUILD_DIR) is configured
 as a release build and its runner built first unless --no-build is given.
@@ -61,7 +61,7 @@ def main():
         build(folder)
     quarrow = os.path.join(folder, "quarrow")
 
-    with tempfile.NamedTemporaryFile("w", suffix=".gml") as empty:
+    with tempfile.NamedTemporaryFile("w", suffix=".qs") as empty:
         empty.write("exit")
         empty.flush()
         ours_start, _ = fastest([quarrow, "--run-script", empty.name, "main"], args.rounds)
@@ -72,7 +72,7 @@ def main():
                                           "result"))
     for name in PROGRAMS:
         ours, ours_out = fastest(
-            [quarrow, "--run-script", os.path.join(HERE, "run_script", name + ".gml"), "main"],
+            [quarrow, "--run-script", os.path.join(HERE, "run_script", name + ".qs"), "main"],
             args.rounds)
         theirs, lua_out = fastest([lua, os.path.join(HERE, "programs", name + ".lua")],
                                   args.rounds)

@@ -26,7 +26,7 @@ const std::string& ProjectDir() {
         std::vector<uint8_t> png = platform::EncodePNG(2, 2, pixels.data());
         std::ofstream(d + "/a.png", std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-        std::ofstream(d + "/a.gml", std::ios::binary) << "x = 1\ny = \"\xC3\xA9\"\n";
+        std::ofstream(d + "/a.qs", std::ios::binary) << "x = 1\ny = \"\xC3\xA9\"\n";
         std::ofstream(d + "/a.bin", std::ios::binary) << std::string("\0\1\2\3", 4);
         return d;
     }());

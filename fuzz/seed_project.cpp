@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
         text << in.rdbuf();
         std::string s = text.str();
         s = std::regex_replace(s, std::regex(R"([\w/]+\.png)"), "a.png");
-        s = std::regex_replace(s, std::regex(R"([\w/]+\.gml)"), "a.gml");
+        s = std::regex_replace(s, std::regex(R"([\w/]+\.qs)"), "a.qs");
         s = std::regex_replace(s, std::regex(R"((files|ext)/[\w.]+)"), "a.bin");
         std::ofstream(std::string(argv[1]) + "/seed_manifest_" + std::to_string(n++),
                       std::ios::binary)

@@ -78,16 +78,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         } else if (a == "--answers") {
             if (!value(a, out.answersFile)) return false;
         } else if (a == "--capture") {
-            std::string spec;
-            if (!value(a, spec)) return false;
-            size_t colon = spec.find(':');
+            std::string text;
+            if (!value(a, text)) return false;
+            size_t colon = text.find(':');
             int64_t step;
-            if (colon == std::string::npos || colon + 1 == spec.size() ||
-                !ParseInt(spec.substr(0, colon), step) || step < 0) {
-                error = "option --capture needs N:FILE, not '" + spec + "'";
+            if (colon == std::string::npos || colon + 1 == text.size() ||
+                !ParseInt(text.substr(0, colon), step) || step < 0) {
+                error = "option --capture needs N:FILE, not '" + text + "'";
                 return false;
             }
-            out.captures.emplace_back(step, spec.substr(colon + 1));
+            out.captures.emplace_back(step, text.substr(colon + 1));
         } else if (a == "--run-script") {
             std::string file;
             if (!value(a, file)) return false;

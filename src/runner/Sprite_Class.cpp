@@ -226,8 +226,8 @@ bool CSprite::ReadFile(CStream& file, RMaskOptions* options) {
     if (file.ReadInteger() != kFileMagic) return false;
     CStream body = file.ReadCompressedStream();
     if (body.ReadInteger() != kVersion) return false;
-    int32_t xo = body.ReadInteger();
-    int32_t yo = body.ReadInteger();
+    int32_t xOrig = body.ReadInteger();
+    int32_t yOrig = body.ReadInteger();
     int32_t n = body.ReadInteger();
     body.CheckCount(n, kMinImageBytes);
     std::vector<TBitmap32> imgs(size_t(std::max(n, 0)));
@@ -245,8 +245,8 @@ bool CSprite::ReadFile(CStream& file, RMaskOptions* options) {
 
     for (TBitmap32& img : imgs) ColorBleed(img);
     images = std::move(imgs);
-    xOrigin = xo;
-    yOrigin = yo;
+    xOrigin = xOrig;
+    yOrigin = yOrig;
     MakeMasks(opts);
     if (options) *options = opts;
     return true;

@@ -20,7 +20,7 @@ class RunScript(unittest.TestCase):
         self.dir = tempfile.TemporaryDirectory()
         self.addCleanup(self.dir.cleanup)
 
-    def run_code(self, code, *args, name="main.gml"):
+    def run_code(self, code, *args, name="main.qs"):
         path = os.path.join(self.dir.name, name)
         with open(path, "wb") as f:
             f.write(code.encode("utf-8") if isinstance(code, str) else code)
@@ -53,11 +53,11 @@ class RunScript(unittest.TestCase):
         code = ("if (is_string(argument0)) { show_debug_message(fact(real(argument0))); exit; }\n"
                 "if (argument0 <= 1) return 1;\n"
                 "return argument0 * fact(argument0 - 1);\n")
-        self.assertEqual(self.run_code(code, "10", name="fact.gml"), (0, "3628800\n", ""))
+        self.assertEqual(self.run_code(code, "10", name="fact.qs"), (0, "3628800\n", ""))
 
     def test_seed_option(self):
         code = 's = ""; repeat (8) s += string(irandom(9)); show_debug_message(s)'
-        path = os.path.join(self.dir.name, "seed.gml")
+        path = os.path.join(self.dir.name, "seed.qs")
         with open(path, "w") as f:
             f.write(code)
         self.assertEqual(self.run_quarrow("--seed", "1", "--run-script", path),
@@ -66,7 +66,7 @@ class RunScript(unittest.TestCase):
                          (0, "08226313\n", ""))
 
     def test_compile_error(self):
-        status, out, err = self.run_code("show_debug_message(1);\nx = ;", name="bad.gml")
+        status, out, err = self.run_code("show_debug_message(1);\nx = ;", name="bad.qs")
         self.assertEqual((status, out), (1, ""))
         self.assertEqual(err, "COMPILATION ERROR in Script: bad\nError in code at line 2:\n"
                               "   x = ;\n       ^\nat position 29: "
@@ -74,7 +74,7 @@ class RunScript(unittest.TestCase):
 
     def test_run_time_error_stops_the_script(self):
         code = 'show_debug_message("before");\na = 1;\nb = a + "x";\nshow_debug_message("after");'
-        status, out, err = self.run_code(code, name="rt.gml")
+        status, out, err = self.run_code(code, name="rt.qs")
         self.assertEqual((status, out), (3, "before\n"))
         self.assertEqual(err, 'ERROR in\naction number 1\nof script rt\nfor object <undefined>:\n'
                               '\nIn script rt:\nError in code at line 3:\n   b = a + "x";\n'
@@ -82,7 +82,7 @@ class RunScript(unittest.TestCase):
 
     def test_function_errors_are_reported_and_the_script_goes_on(self):
         code = 'show_debug_message(sqrt(-1)); show_debug_message(mplay_init_ipx() + 1);'
-        status, out, err = self.run_code(code, name="go.gml")
+        status, out, err = self.run_code(code, name="go.qs")
         self.assertEqual((status, out), (0, "0\n1\n"))
         header = "ERROR in\naction number 1\nof script go\nfor object <undefined>:\n\n"
         self.assertEqual(err, header + "Cannot apply sqrt to negative number.\n\n" + header +
@@ -91,7 +91,7 @@ class RunScript(unittest.TestCase):
     def test_show_error(self):
         code = ('show_error("first", 0); show_debug_message("on");'
                 'show_error("second", 1); show_debug_message("end"); show_error("third", 0);')
-        status, out, err = self.run_code(code, name="se.gml")
+        status, out, err = self.run_code(code, name="se.qs")
         self.assertEqual((status, out), (3, "on\nend\n"))
         header = "ERROR in\naction number 1\nof script se\nfor object <undefined>:\n\n"
         # After a fatal error nothing more is displayed.
@@ -99,13 +99,13 @@ class RunScript(unittest.TestCase):
 
     def test_unreadable_files(self):
         status, out, err = self.run_quarrow("--run-script",
-                                            os.path.join(self.dir.name, "none.gml"))
+                                            os.path.join(self.dir.name, "none.qs"))
         self.assertEqual((status, out), (1, ""))
         self.assertIn("cannot read", err)
-        status, out, err = self.run_code(b"a = 1;\nb = '\xff';", name="latin.gml")
+        status, out, err = self.run_code(b"a = 1;\nb = '\xff';", name="latin.qs")
         self.assertEqual((status, out), (1, ""))
-        self.assertIn("latin.gml:2: text is not valid UTF-8", err)
-        status, out, err = self.run_code('s = "\u4e00";', name="cjk.gml")
+        self.assertIn("latin.qs:2: text is not valid UTF-8", err)
+        status, out, err = self.run_code('s = "\u4e00";', name="cjk.qs")
         self.assertEqual((status, out), (1, ""))
         self.assertIn("U+4E00 has no Windows-1252 form", err)
 

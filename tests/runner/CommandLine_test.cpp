@@ -35,8 +35,8 @@ TEST(CommandLine, DoubleDashEndsOptions) {
 TEST(CommandLine, RunScriptTakesEverythingAfterItsFile) {
     CommandLine cl;
     std::string error;
-    ASSERT_TRUE(ParseCommandLine({"--run-script", "s.gml", "1", "--headless"}, cl, error));
-    EXPECT_EQ(cl.runScript, "s.gml");
+    ASSERT_TRUE(ParseCommandLine({"--run-script", "s.qs", "1", "--headless"}, cl, error));
+    EXPECT_EQ(cl.runScript, "s.qs");
     EXPECT_EQ(cl.gameArgs, (std::vector<std::string>{"1", "--headless"}));
     EXPECT_FALSE(cl.headless);
 }

@@ -59,7 +59,7 @@ CExtensionPackage SamplePackage() {
     dll.finalFunction = "lib_end";
     dll.functions = {Function("lib_add", "Add", 2, 2), Function("lib_name", "lib_name", 4, 1)};
     dll.constants = {{"LIB_MAX", "42"}, {"LIB_NAME", "\"x\""}};
-    CExtensionFile script = File("code.gml", kExtensionScript, "#define f\r\nreturn 1;\r\n");
+    CExtensionFile script = File("code.qs", kExtensionScript, "#define f\r\nreturn 1;\r\n");
     script.functions = {Function("f", "f", -1, 2)};
     CExtensionFile actions = File("acts.lib", kExtensionActions, "");
     CExtensionFile other = File("readme.txt", kExtensionOther, "hello");
@@ -292,7 +292,7 @@ TEST_F(ExtensionFolderTest, LibrariesAndOtherFilesAreWrittenIntoThePackageFolder
                                                         "ELF\0\x01",
                                                         6));
     EXPECT_EQ(FileText(folder / "readme.txt"), "hello");
-    EXPECT_FALSE(fs::exists(folder / "code.gml"));
+    EXPECT_FALSE(fs::exists(folder / "code.qs"));
     EXPECT_FALSE(fs::exists(folder / "acts.lib"));
     EXPECT_TRUE(OutsideTemp().empty());
 }

@@ -178,7 +178,7 @@ TEST_F(FixtureProject, ExtensionPackage) {
     EXPECT_EQ(lib.constants[0].name, "TOOLS_VERSION");
     EXPECT_EQ(lib.constants[0].value, "3");
     EXPECT_EQ(p.files[1].kind, kExtensionScript);
-    EXPECT_EQ(p.files[1].fileName, "tools.gml");
+    EXPECT_EQ(p.files[1].fileName, "tools.qs");
     EXPECT_EQ(p.files[1].data, Bytes("#define tools_twice\r\nreturn argument0 * 2;\r\n"));
     EXPECT_EQ(p.files[2].kind, kExtensionActions);
     EXPECT_EQ(p.files[2].fileName, "tools.lib");
@@ -595,13 +595,13 @@ TEST(ProjectErrors, NameTheFileAndTheLine) {
          {{"project.yaml", std::string(kRoom) + "scripts:\n  - name: s\n    code_file: ../x\n"}},
          "project.yaml:5: file '../x' is outside the project folder"},
         {"character without a Windows-1252 form in a code file",
-         {{"project.yaml", std::string(kRoom) + "scripts:\n  - name: s\n    code_file: c/s.gml\n"},
-          {"c/s.gml", "a = 1\nb = \"\xE2\x98\x83\"\n"}},
-         "c/s.gml:2: character U+2603 has no Windows-1252 form"},
+         {{"project.yaml", std::string(kRoom) + "scripts:\n  - name: s\n    code_file: c/s.qs\n"},
+          {"c/s.qs", "a = 1\nb = \"\xE2\x98\x83\"\n"}},
+         "c/s.qs:2: character U+2603 has no Windows-1252 form"},
         {"malformed UTF-8 in a code file",
-         {{"project.yaml", std::string(kRoom) + "scripts:\n  - name: s\n    code_file: s.gml\n"},
-          {"s.gml", "\r\n\r\nx = \"\xFF\"\r\n"}},
-         "s.gml:3: text is not valid UTF-8"},
+         {{"project.yaml", std::string(kRoom) + "scripts:\n  - name: s\n    code_file: s.qs\n"},
+          {"s.qs", "\r\n\r\nx = \"\xFF\"\r\n"}},
+         "s.qs:3: text is not valid UTF-8"},
         {"character without a Windows-1252 form in inline block code",
          {{"project.yaml", std::string(kRoom) + "scripts:\n  - name: s\n    code: |\n      a = 1\n "
                                                 "     b = '\xE2\x82\xAC\xE2\x98\x83'\n"}},
