@@ -28,6 +28,12 @@ class CTextureTable {
     CTextureTable(const CTextureTable&) = delete;
     CTextureTable& operator=(const CTextureTable&) = delete;
 
+    // Frees every texture of the previous device and makes new ones on this one.
+    void SetDevice(platform::Device* device) {
+        FreeAll();
+        device_ = device;
+    }
+
     // A texture for an image of w x h, in the first free slot (the table grows only when
     // none is free); -1 when the device refuses it. Render targets are drawn into (surfaces).
     int32_t Create(int32_t w, int32_t h, bool renderTarget);

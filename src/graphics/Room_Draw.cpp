@@ -1,6 +1,6 @@
 #include "graphics/Room_Draw.h"
 
-#include "graphics/Graphics_D3DX8.h"
+#include "graphics/Graphics_D3D.h"
 #include "runner/Game_Data.h"
 #include "runner/Support_Real.h"
 #include "world/Event_Action.h"
@@ -169,16 +169,6 @@ void Room_SetRegion(const platform::Device& device) {
     }
     g_region.width = std::clamp(w, 1, std::max(1, device.BackBufferWidth()));
     g_region.height = std::clamp(h, 1, std::max(1, device.BackBufferHeight()));
-}
-
-void Display_SetProjection(platform::Device& device, double x, double y, double w, double h,
-                           double angle) {
-    const double cx = x + w / 2, cy = y + h / 2;
-    const double a = -angle * M_PI / 180.0;
-    const RMatrix view = MatrixLookAtLH(RVector3{cx, cy, -16000}, RVector3{cx, cy, 0},
-                                        RVector3{std::sin(a), std::cos(a), 0});
-    device.SetTransform(platform::ETransform::View, view);
-    device.SetTransform(platform::ETransform::Projection, MatrixOrthoLH(w, -h, 1.0, 32000.0));
 }
 
 std::string Room_Caption() {

@@ -51,10 +51,6 @@ RDrawRegion& DrawRegion();
 // ports (at least 8 each); else the room size; clamped to the back buffer.
 void Room_SetRegion(const platform::Device& device);
 
-// The 2D view and projection of a room rectangle turned by `angle` degrees.
-void Display_SetProjection(platform::Device& device, double x, double y, double w, double h,
-                           double angle);
-
 // Draws the current room.
 void Room_Draw(platform::Device& device, const RRoomPainter& painter);
 

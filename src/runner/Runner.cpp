@@ -1,4 +1,5 @@
 // The program entry: command line, temporary folder, loading, and what the run does.
+#include "graphics/Function_Graphics.h"
 #include "platform/Platform_File.h"
 #include "platform/Platform_Message.h"
 #include "runner/Function_Resource.h"
@@ -141,7 +142,8 @@ int main(int argc, char** argv) {
     }
     g_runner.headless = cl.headless;
     std::string offered;
-    if (!Run_AddFunctions(&offered) || !Resource_AddFunctions(&offered)) {
+    if (!Run_AddFunctions(&offered) || !Resource_AddFunctions(&offered) ||
+        !Graphics_AddFunctions(&offered)) {
         std::cerr << "quarrow: " << offered << "\n";
         return 1;
     }

@@ -2,6 +2,7 @@
 // particle layers, layers and cursor, per-view viewports and projections, the caption.
 #include "Run_Fixture.h"
 
+#include "graphics/Graphics_D3D.h"
 #include "runner/Background_Class.h"
 
 #include <algorithm>

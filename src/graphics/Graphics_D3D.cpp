@@ -1,0 +1,261 @@
+#include "graphics/Graphics_D3D.h"
+
+#include "graphics/Graphics_D3DX8.h"
+#include "graphics/Graphics_Window.h"
+#include "runner/Support_Real.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quarrow {
+
+using namespace platform;
+
+namespace {
+
+RDisplay g_display;
+CTextureTable g_textures;
+std::function<void()> g_freeSurfaces;
+
+uint32_t OpaqueWord(int32_t colour) {
+    const uint32_t c = uint32_t(colour);
+    return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+void Send(ERenderState s, uint32_t v) {
+    if (g_display.device) g_display.device->SetRenderState(s, v);
+}
+void SendStage(ETextureState s, uint32_t v) {
+    if (g_display.device) g_display.device->SetTextureState(s, v);
+}
+
+void SendBlend() {
+    Send(ERenderState::SrcBlend, uint32_t(g_display.states.srcBlend));
+    Send(ERenderState::DestBlend, uint32_t(g_display.states.destBlend));
+}
+void SendCulling() {
+    Send(ERenderState::CullMode,
+         uint32_t(g_display.states.culling ? ECull::CounterClockwise : ECull::None));
+}
+void SendShading() {
+    Send(ERenderState::ShadeMode,
+         uint32_t(g_display.states.gouraud ? EShade::Gouraud : EShade::Flat));
+}
+void SendHidden() {
+    const bool on = g_display.mode3d && g_display.states.hidden;
+    Send(ERenderState::ZEnable, on);
+    Send(ERenderState::AlphaTestEnable, on);
+    if (on) {
+        Send(ERenderState::AlphaRef, 0);
+        Send(ERenderState::AlphaFunc, uint32_t(ECompare::Greater));
+    }
+}
+// Our devices compute fog per pixel, which is the table fog of Direct3D.
+void SendFog() {
+    const RRenderMemory& m = g_display.states;
+    Send(ERenderState::FogEnable, m.fog);
+    if (!m.fog) return;
+    Send(ERenderState::FogTableMode, uint32_t(EFogMode::Linear));
+    Send(ERenderState::FogColor, OpaqueWord(m.fogColor));
+    Send(ERenderState::FogStart, FloatState(float(m.fogStart)));
+    Send(ERenderState::FogEnd, FloatState(float(m.fogEnd)));
+}
+void SendFilter() {
+    const uint32_t f =
+        uint32_t(g_display.states.interpolation ? ETextureFilter::Linear : ETextureFilter::Point);
+    SendStage(ETextureState::MagFilter, f);
+    SendStage(ETextureState::MinFilter, f);
+}
+void SendTextureBlending() {
+    const uint32_t op =
+        uint32_t(g_display.states.blending ? ETextureOp::Modulate : ETextureOp::SelectArg1);
+    SendStage(ETextureState::ColorOp, op);
+    SendStage(ETextureState::ColorArg1, uint32_t(ETextureArg::Texture));
+    SendStage(ETextureState::ColorArg2, uint32_t(ETextureArg::Diffuse));
+    SendStage(ETextureState::AlphaOp, op);
+    SendStage(ETextureState::AlphaArg1, uint32_t(ETextureArg::Texture));
+    SendStage(ETextureState::AlphaArg2, uint32_t(ETextureArg::Diffuse));
+}
+void SendRepeat() {
+    const uint32_t a =
+        uint32_t(g_display.states.repeat ? ETextureAddress::Wrap : ETextureAddress::Clamp);
+    SendStage(ETextureState::AddressU, a);
+    SendStage(ETextureState::AddressV, a);
+}
+
+RRect RenderRect() {
+    return RRect{0, 0, g_display.renderWidth, g_display.renderHeight};
+}
+
+} // namespace
+
+RDisplay& Display() {
+    return g_display;
+}
+
+CTextureTable& Textures() {
+    return g_textures;
+}
+
+std::function<void()>& Display_FreeSurfacesHook() {
+    return g_freeSurfaces;
+}
+
+void Display_ApplyRenderStates() {
+    if (!g_display.device) return;
+    Send(ERenderState::AlphaBlendEnable, 1);
+    SendCulling();
+    SendBlend();
+    Send(ERenderState::Lighting, g_display.states.lighting);
+    SendShading();
+    SendHidden();
+    SendFog();
+    SendFilter();
+    SendTextureBlending();
+    SendRepeat();
+}
+
+void Display_CreateDevice(Device* device, int32_t width, int32_t height, bool vsync) {
+    g_textures.SetDevice(device);
+    g_display.device = device;
+    g_display.vsync = vsync;
+    if (!device) return;
+    g_display.renderWidth = std::clamp(width, 1, std::max(1, device->BackBufferWidth()));
+    g_display.renderHeight = std::clamp(height, 1, std::max(1, device->BackBufferHeight()));
+    device->SetViewport(RViewport{0, 0, device->BackBufferWidth(), device->BackBufferHeight()});
+    device->Clear(kClearTarget, 0xFF000000u, 1.0f);
+    Display_SetViewport(0, 0, g_display.renderWidth, g_display.renderHeight);
+    Display_SetProjection(0, 0, g_display.renderWidth, g_display.renderHeight, 0);
+    Display_ApplyRenderStates();
+}
+
+bool Display_ResetDevice() {
+    Device* device = g_display.device;
+    if (!device) return false;
+    if (g_freeSurfaces) g_freeSurfaces();
+    const RViewport vp = device->GetViewport();
+    if (!device->Reset(device->BackBufferWidth(), device->BackBufferHeight(), g_display.mode3d))
+        return false;
+    device->Clear(kClearTarget, 0xFF000000u, 1.0f);
+    device->SetViewport(vp);
+    Display_ApplyRenderStates();
+    return true;
+}
+
+void Display_ReleaseDevice() {
+    g_textures.SetDevice(nullptr);
+    g_display.device = nullptr;
+}
+
+void Display_SetRenderSize(int32_t width, int32_t height) {
+    Device* device = g_display.device;
+    if (!device) return;
+    width = std::clamp(width, 1, std::max(1, device->BackBufferWidth()));
+    height = std::clamp(height, 1, std::max(1, device->BackBufferHeight()));
+    if (width == g_display.renderWidth && height == g_display.renderHeight) return;
+    g_display.renderWidth = width;
+    g_display.renderHeight = height;
+    Display_SetViewport(0, 0, width, height);
+    Display_SetProjection(0, 0, width, height, 0);
+}
+
+void Display_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (!g_display.device) return;
+    g_display.device->SetViewport(RViewport{x, y, width, height, 0.0f, 1.0f});
+}
+
+void Display_SetProjection(double x, double y, double w, double h, double angle) {
+    if (g_display.device) Display_SetProjection(*g_display.device, x, y, w, h, angle);
+}
+
+void Display_SetProjection(Device& device, double x, double y, double w, double h, double angle) {
+    const double cx = x + w / 2, cy = y + h / 2;
+    const double a = -angle * M_PI / 180.0;
+    const RVector3 up{std::sin(a), std::cos(a), 0};
+    if (g_display.mode3d && g_display.perspective) {
+        device.SetTransform(ETransform::View,
+                            MatrixLookAtLH(RVector3{cx, cy, -w}, RVector3{cx, cy, 0}, up));
+        device.SetTransform(ETransform::Projection, MatrixPerspectiveLH(1.0, h / w, 1.0, 32000.0));
+    } else {
+        device.SetTransform(ETransform::View,
+                            MatrixLookAtLH(RVector3{cx, cy, -16000}, RVector3{cx, cy, 0}, up));
+        device.SetTransform(ETransform::Projection, MatrixOrthoLH(w, -h, 1.0, 32000.0));
+    }
+}
+
+bool Display_BeginScene() {
+    if (!g_display.device) return false;
+    g_display.device->BeginScene();
+    return true;
+}
+
+void Display_PresentFrame() {
+    Device* device = g_display.device;
+    if (!device) return;
+    device->EndScene();
+    if (g_display.vsync && g_display.waitVerticalBlank) g_display.waitVerticalBlank();
+    if (!device->Present(RenderRect(), Window_RegionRect())) Display_ResetDevice();
+}
+
+void Display_Refresh() {
+    if (g_display.device) g_display.device->Present(RenderRect(), Window_RegionRect());
+}
+
+std::optional<TBitmap32> Display_GrabImage(int32_t x, int32_t y, int32_t width, int32_t height) {
+    Device* device = g_display.device;
+    if (!device) return std::nullopt;
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    width = std::min(width, g_display.renderWidth - x);
+    height = std::min(height, g_display.renderHeight - y);
+    if (width < 1 || height < 1) return std::nullopt;
+    TBitmap32 image;
+    if (!device->ReadBackBuffer(x, y, width, height, image.pixels)) return std::nullopt;
+    image.width = width;
+    image.height = height;
+    return image;
+}
+
+void Display_SetBlend(EBlend src, EBlend dest) {
+    g_display.states.srcBlend = src;
+    g_display.states.destBlend = dest;
+    SendBlend();
+}
+void Display_SetInterpolation(bool linear) {
+    g_display.states.interpolation = linear;
+    SendFilter();
+}
+void Display_SetTextureBlending(bool modulate) {
+    g_display.states.blending = modulate;
+    SendTextureBlending();
+}
+void Display_SetRepeat(bool wrap) {
+    g_display.states.repeat = wrap;
+    SendRepeat();
+}
+void Display_SetCulling(bool on) {
+    g_display.states.culling = on;
+    SendCulling();
+}
+void Display_SetLighting(bool on) {
+    g_display.states.lighting = on;
+    Send(ERenderState::Lighting, on);
+}
+void Display_SetShading(bool gouraud) {
+    g_display.states.gouraud = gouraud;
+    SendShading();
+}
+void Display_SetHidden(bool on) {
+    g_display.states.hidden = on;
+    SendHidden();
+}
+void Display_SetFog(bool on, int32_t colour, double start, double end) {
+    RRenderMemory& m = g_display.states;
+    m.fog = on;
+    m.fogColor = colour;
+    m.fogStart = start;
+    m.fogEnd = end;
+    SendFog();
+}
+
+} // namespace quarrow
