@@ -271,6 +271,8 @@ class Device {
     // Shows the `source` rectangle of the back buffer in the `dest` rectangle of the window,
     // scaled. False when the window could not show it.
     virtual bool Present(const RRect& source, const RRect& dest) = 0;
+    // The colour (0xAARRGGBB) of the window around the presented rectangle; black at first.
+    virtual void SetWindowColor(uint32_t) {}
 
     // Typed forms of DrawPrimitiveUP.
     void Draw(EPrimitive type, uint32_t count, const RVertexColor* v) {

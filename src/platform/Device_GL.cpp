@@ -691,6 +691,8 @@ class DeviceGL final : public Device {
         return ok;
     }
 
+    void SetWindowColor(uint32_t color) override { windowColor_ = color; }
+
     // The window's frame as the last Present composed it, composed again into the window's
     // back buffer and read from there (what a swap leaves in the buffers is undefined).
     bool ReadWindow(int32_t& width, int32_t& height, std::vector<uint32_t>& out) {
@@ -724,14 +726,17 @@ class DeviceGL final : public Device {
         bool renderTarget = false;
     };
 
-    // Black window with the source rectangle of the back buffer scaled into the destination.
+    // The window in its colour with the source rectangle of the back buffer scaled into the
+    // destination.
     void ComposeWindow() {
         int ww = 0, wh = 0;
         ctx_->DrawableSize(ww, wh);
         gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, backFbo_);
         gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 1);
+        glClearColor(float((windowColor_ >> 16) & 0xFF) / 255.0f,
+                     float((windowColor_ >> 8) & 0xFF) / 255.0f, float(windowColor_ & 0xFF) / 255.0f,
+                     1);
         glClear(GL_COLOR_BUFFER_BIT);
         RRect src = lastSource_;
         const RRect& dst = lastDest_;
@@ -1144,6 +1149,7 @@ class DeviceGL final : public Device {
     bool screenMatrices_ = false;
 
     bool presented_ = false;
+    uint32_t windowColor_ = 0xFF000000u;
     RRect lastSource_, lastDest_;
 
     std::vector<GLVertex> batch_;
