@@ -81,6 +81,12 @@ int RunGame(const CommandLine& cl) {
     if (!ec) game = absolute.lexically_normal().string();
     if (!game.empty() && game.back() == '/') game.pop_back();
     g_runner.title = StemOf(game);
+    // Capture files are named from where the runner was started, before it changes folder.
+    std::vector<std::pair<int64_t, std::string>> captures = cl.captures;
+    for (auto& [step, file] : captures) {
+        fs::path p = fs::absolute(file, ec);
+        if (!ec) file = p.string();
+    }
 
     // A project folder is its own game folder.
     std::string folder = fs::is_directory(game, ec) ? game : fs::path(game).parent_path().string();
@@ -111,6 +117,8 @@ int RunGame(const CommandLine& cl) {
     run.headless = cl.headless;
     run.steps = cl.steps;
     run.seed = cl.seed;
+    run.captures = captures;
+    run.title = g_runner.title;
     run.showMessage = Runner_ShowMessage;
     return Runner_RunGame(data, run);
 }

@@ -1,7 +1,6 @@
 #include "runner/Runner_Game.h"
 
-#include "graphics/Room_Draw.h"
-#include "platform/Device.h"
+#include "runner/Runner_Display.h"
 #include "runner/Runner_Prepare.h"
 #include "runner/Support_File.h"
 #include "script/Code_Error.h"
@@ -17,96 +16,6 @@
 namespace quarrow {
 
 namespace {
-
-// Headless: the size of the display.
-constexpr int32_t kScreenWidth = 1024;
-constexpr int32_t kScreenHeight = 768;
-
-// The display device of a headless run until the graphics issue brings the real ones: it
-// keeps the states it is given and draws nothing, so that a frame costs only the world's
-// work (view updates, depth order, draw events).
-class CNullDevice final : public platform::Device {
-  public:
-    int32_t BackBufferWidth() const override { return kScreenWidth; }
-    int32_t BackBufferHeight() const override { return kScreenHeight; }
-    bool Reset(int32_t, int32_t, bool) override { return true; }
-    void SetRenderState(platform::ERenderState s, uint32_t v) override {
-        if (platform::ValidRenderState(s, v)) render_[size_t(s)] = v;
-    }
-    uint32_t GetRenderState(platform::ERenderState s) const override {
-        return size_t(s) < render_.size() ? render_[size_t(s)] : 0;
-    }
-    void SetTextureState(platform::ETextureState s, uint32_t v) override {
-        if (platform::ValidTextureState(s, v)) texture_[size_t(s)] = v;
-    }
-    uint32_t GetTextureState(platform::ETextureState s) const override {
-        return size_t(s) < texture_.size() ? texture_[size_t(s)] : 0;
-    }
-    void SetTransform(platform::ETransform w, const platform::RMatrix& m) override {
-        if (size_t(w) < transform_.size()) transform_[size_t(w)] = m;
-    }
-    platform::RMatrix GetTransform(platform::ETransform w) const override {
-        return size_t(w) < transform_.size() ? transform_[size_t(w)]
-                                             : platform::RMatrix::Identity();
-    }
-    bool SetViewport(const platform::RViewport& vp) override {
-        if (!platform::RectInside(vp.x, vp.y, vp.width, vp.height, kScreenWidth, kScreenHeight))
-            return false;
-        viewport_ = vp;
-        return true;
-    }
-    platform::RViewport GetViewport() const override { return viewport_; }
-    void SetLight(uint32_t, const platform::RLight&) override {}
-    void LightEnable(uint32_t, bool) override {}
-    bool CheckTextureSize(int32_t& w, int32_t& h) const override {
-        return platform::PowerOfTwoSize(w, h, 4096);
-    }
-    platform::TextureHandle CreateTexture(int32_t, int32_t, bool) override { return 0; }
-    bool UploadTexture(platform::TextureHandle, int32_t, int32_t, int32_t, int32_t, const uint32_t*,
-                       int32_t) override {
-        return false;
-    }
-    void FreeTexture(platform::TextureHandle) override {}
-    void SetTexture(platform::TextureHandle) override {}
-    platform::TextureHandle GetTexture() const override { return 0; }
-    bool SetRenderTarget(platform::TextureHandle target) override { return target == 0; }
-    platform::TextureHandle GetRenderTarget() const override { return 0; }
-    void BeginScene() override {}
-    void EndScene() override {}
-    void Clear(uint32_t, uint32_t, float) override {}
-    void DrawPrimitiveUP(platform::EPrimitive, uint32_t, platform::EVertexFormat,
-                         const void*) override {}
-    bool ReadBackBuffer(int32_t, int32_t, int32_t, int32_t, std::vector<uint32_t>&) override {
-        return false;
-    }
-    bool ReadTexture(platform::TextureHandle, int32_t, int32_t, int32_t, int32_t,
-                     std::vector<uint32_t>&) override {
-        return false;
-    }
-    bool CopyTextureRect(platform::TextureHandle, const platform::RRect&, platform::TextureHandle,
-                         int32_t, int32_t) override {
-        return false;
-    }
-    bool Present(const platform::RRect&, const platform::RRect&) override { return true; }
-
-  private:
-    std::array<uint32_t, size_t(platform::ERenderState::Count)> render_ = [] {
-        std::array<uint32_t, size_t(platform::ERenderState::Count)> a{};
-        for (size_t i = 0; i < a.size(); ++i)
-            a[i] = platform::DefaultRenderState(platform::ERenderState(i));
-        return a;
-    }();
-    std::array<uint32_t, size_t(platform::ETextureState::Count)> texture_ = [] {
-        std::array<uint32_t, size_t(platform::ETextureState::Count)> a{};
-        for (size_t i = 0; i < a.size(); ++i)
-            a[i] = platform::DefaultTextureState(platform::ETextureState(i));
-        return a;
-    }();
-    std::array<platform::RMatrix, 3> transform_ = {platform::RMatrix::Identity(),
-                                                   platform::RMatrix::Identity(),
-                                                   platform::RMatrix::Identity()};
-    platform::RViewport viewport_{0, 0, kScreenWidth, kScreenHeight, 0.0f, 1.0f};
-};
 
 void ApplyErrorSettings(const CSettings& s, const RGameRun& run) {
     RErrorSettings& e = ErrorSettings();
@@ -157,34 +66,30 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     prepare.files.tempFolder = TempDir_Path();
     prepare.files.secureMode = w.secureMode;
     prepare.files.report = [](const std::string& m) { ShowError(m, false); };
+    RDisplayRun display;
+    display.headless = run.headless;
+    display.captures = run.captures;
+    display.title = run.title;
+    display.showMessage = run.showMessage;
+    prepare.graphics = [&] { return Runner_DisplayStart(game, display); };
     if (!Runner_Prepare(game, prepare)) {
+        Runner_DisplayEnd();
         Trigger_Clear();
         World_Shutdown();
         ErrorHooks().show = nullptr;
         return 1;
     }
 
-    CNullDevice device;
-    RRoomPainter painter;
     RRunHooks& hooks = RunHooks();
     hooks = RRunHooks{};
-    hooks.roomRegion = [&device](bool) { Room_SetRegion(device); };
-    hooks.drawRoom = [&device, &painter] { Room_Draw(device, painter); };
-    hooks.presentFrame = [&device] {
-        device.EndScene();
-        const RDrawRegion& r = DrawRegion();
-        device.Present(platform::RRect{0, 0, r.width, r.height},
-                       platform::RRect{0, 0, r.width, r.height});
-        device.BeginScene();
-    };
-    device.BeginScene();
-
+    Runner_DisplayHooks(hooks);
     Run_Reset();
     Run_Start();
     const int status = Aborting() ? 3 : 0;
 
     DataFiles_RemoveAll(game.includedFiles, prepare.files);
     hooks = RRunHooks{};
+    Runner_DisplayEnd();
     options = RRunOptions{};
     Run_Reset();
     Trigger_Clear();

@@ -8,14 +8,18 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quarrow {
 
 struct RGameRun {
-    // No window: the clock is virtual and frames are drawn into a recording device.
+    // No window: the clock is virtual and frames are drawn offscreen.
     bool headless = false;
     std::optional<int64_t> steps;
     std::optional<int64_t> seed;
+    std::vector<std::pair<int64_t, std::string>> captures; // step, PNG file
+    std::string title;                                     // the window's first caption
     // Messages that would be shown in a box: the preparation's failures and run-time errors.
     std::function<void(const std::string&)> showMessage;
 };

@@ -17,6 +17,8 @@ struct RPrepareHooks {
     // A step's failure message (a message box).
     std::function<void(const std::string& message)> showMessage;
     RDataFileContext files;
+    // The start-up display configuration; false ends the phase (it showed its own message).
+    std::function<bool()> graphics;
 };
 
 // Runs the steps in order; false after the failing step's message. The game's scripts enter

@@ -40,7 +40,15 @@ TEST_F(Preparing, StepsInOrder) {
               (std::vector<std::string>{
                   "50 Extracting included files", "55 Preparing extension pacakges",
                   "60 Preparing constants", "61 Preparing triggers", "62 Compiling scripts",
-                  "70 Compiling time line actions", "72 Compiling object actions", "100 Ready"}));
+                  "70 Compiling time line actions", "72 Compiling object actions", "90 Preparing graphics",
+                  "100 Ready"}));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Preparing, FailingGraphicsEndsThePhaseWithoutAMessageOfItsOwn) {
+    graphicsStep = [] { return false; };
+    EXPECT_FALSE(Prepare());
+    EXPECT_EQ(progress.back(), "90 Preparing graphics");
     EXPECT_TRUE(messages.empty());
 }
 

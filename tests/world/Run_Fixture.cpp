@@ -113,6 +113,7 @@ bool RunTest::Prepare() {
         progress.push_back(std::to_string(percent) + " " + text);
     };
     hooks.showMessage = [this](const std::string& m) { messages.push_back(m); };
+    hooks.graphics = graphicsStep;
     return Runner_Prepare(game, hooks);
 }
 

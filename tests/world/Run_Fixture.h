@@ -8,6 +8,7 @@
 #include "platform/Device_Recording.h"
 #include "world/Run_Main.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,7 @@ class RunTest : public WorldTest {
     RRoomPainter painter;
     std::vector<std::string> messages; // the preparation's failure messages
     std::vector<std::string> progress; // the preparation's step texts
+    std::function<bool()> graphicsStep; // the preparation's display step; unset: none
 };
 
 } // namespace quarrow::test
