@@ -53,6 +53,29 @@ class TBitmap32 {
     // Box of the pixels whose alpha exceeds `tolerance`; (width, height, -1, -1) when none.
     RBox AlphaBox(int32_t tolerance) const;
 
+    // Ignored when w or h is below 1 or the size is unchanged; otherwise the pixels are
+    // dropped and the image holds w x h transparent black pixels.
+    void SetSize(int32_t w, int32_t h);
+
+    // Fill modes of Fill and FillRect, with colour word c of alpha a:
+    // 0 set to c; 1 draw c over the pixel; 2 lower alpha by a; 3 raise alpha by a;
+    // 4 take the hue and saturation of c, keep value and alpha; 5 darken and 6 lighten every
+    // colour channel by (c >> 28) + 1; 7 raise a non-zero saturation by (c >> 28) + 1.
+    // Modes 1 to 7 do nothing when a is 0; other modes do nothing.
+    void Fill(uint32_t color, int32_t mode);
+    // The same inside the rectangle, clipped to the image.
+    void FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t color, int32_t mode);
+
+    // Box-filtered scaling to w x h: each new pixel averages q x q samples of the old image
+    // (q below 1 counts as 1); transparent samples add nothing but still count, so they lower
+    // the alpha. Nothing happens for an empty image or a size below 1.
+    void Resample(int32_t w, int32_t h, int32_t quality);
+
+    // Puts this image into `dest` with its top-left corner at (x, y), clipped to both. Without
+    // blend the words are copied; with blend transparent pixels are skipped, opaque ones
+    // copied and the others mixed into the destination, which becomes opaque there.
+    void DrawOnto(TBitmap32& dest, int32_t x, int32_t y, bool blend) const;
+
     bool operator==(const TBitmap32&) const = default;
 };
 

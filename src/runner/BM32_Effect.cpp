@@ -1,5 +1,6 @@
 #include "runner/BM32_Effect.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace quarrow {
@@ -22,6 +23,17 @@ void ReplaceColor(TBitmap32& img, uint32_t from, uint32_t to, int32_t tolerance,
         uint32_t alpha = setAlpha ? (to & 0xFF000000u) : (p & 0xFF000000u);
         p = alpha | (to & 0x00FFFFFFu);
     }
+}
+
+void AlphaFromImage(TBitmap32& img, const TBitmap32& other) {
+    const int32_t w = std::min(img.width, other.width), h = std::min(img.height, other.height);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint32_t& p = img.pixels[size_t(y) * size_t(img.width) + size_t(x)];
+            const uint32_t o = other.pixels[size_t(y) * size_t(other.width) + size_t(x)];
+            const uint32_t sum = (o >> 16 & 0xFF) + (o >> 8 & 0xFF) + (o & 0xFF);
+            p = (p & 0x00FFFFFFu) | (p >> 24) * sum / 765 << 24;
+        }
 }
 
 void MakeTransparent(TBitmap32& img, int32_t tolerance) {

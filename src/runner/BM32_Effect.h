@@ -8,6 +8,11 @@
 
 namespace quarrow {
 
+// Over the size both images share, each alpha is multiplied by (red + green + blue) / 765 of
+// the other image's pixel at the same place (integer division), so a grey picture acts as a
+// mask.
+void AlphaFromImage(TBitmap32& img, const TBitmap32& other);
+
 // Every pixel whose red, green and blue (and alpha too when `compareAlpha`) each differ from
 // `from` by at most `tolerance` takes the colour of `to`, and its alpha when `setAlpha`.
 void ReplaceColor(TBitmap32& img, uint32_t from, uint32_t to, int32_t tolerance, bool compareAlpha,

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -261,6 +262,34 @@ std::string TempDir_UniqueName(std::string_view ext) {
         if (!Exists(candidate)) return candidate;
     }
     return {};
+}
+
+bool WriteFileReplacing(const std::string& path, const void* data, size_t size) {
+    for (int attempt = 0; attempt < kRandomAttempts; ++attempt) {
+        const std::string temp = path + ".~" + Decimal(RandomNumber());
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        const auto* p = static_cast<const char*>(data);
+        size_t left = size;
+        bool ok = true;
+        while (ok && left > 0) {
+            const ssize_t n = ::write(fd, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) {
+                p += n;
+                left -= size_t(n);
+            }
+        }
+        ok = ::close(fd) == 0 && ok;
+        if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return false;
 }
 
 std::optional<std::string> JoinInside(const std::string& folder, std::string_view name) {

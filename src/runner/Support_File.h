@@ -49,6 +49,11 @@ std::string TempDir_UniqueName(std::string_view ext);
 // NUL byte, or an empty `folder`. "." parts and doubled separators are dropped.
 std::optional<std::string> JoinInside(const std::string& folder, std::string_view name);
 
+// Writes the bytes to a new file beside `path` and renames it to `path`, so the previous file
+// stays whole until the new one is complete. False, with nothing left behind, when writing
+// fails.
+bool WriteFileReplacing(const std::string& path, const void* data, size_t size);
+
 // Whether `path`, after resolving links of its existing part, still lies inside `folder`.
 bool IsInsideFolder(const std::string& folder, const std::string& path);
 
