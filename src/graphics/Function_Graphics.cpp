@@ -1,9 +1,481 @@
 #include "graphics/Function_Graphics.h"
 
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Draw.h"
+#include "runner/Background_Class.h"
+#include "runner/Sprite_Class.h"
+#include "runner/Support_Real.h"
+#include "script/Code_Error.h"
+#include "world/Instance_Class.h"
+#include "world/Path_Main.h"
+#include "world/Room_Class.h"
+#include "world/Run_Global.h"
+
+#include <cmath>
+
 namespace quarrow {
 
+namespace {
+
+using platform::EBlend;
+
+double R(const RValue* a, int i) {
+    return a[i].Real();
+}
+
+int32_t Int(const RValue* a, int i) {
+    return RoundToInt32(a[i].Real());
+}
+
+bool Flag(const RValue* a, int i) {
+    return RealIsTrue(a[i].Real());
+}
+
+// Only the low 24 bits of a colour matter; larger values keep their low bits.
+int32_t Colour(const RValue* a, int i) {
+    return int32_t(uint32_t(RoundToInt64(a[i].Real())));
+}
+
+// A colour argument with the drawing alpha.
+uint32_t Word(const RValue* a, int i) {
+    return Draw_ColorWord(Colour(a, i), DrawState().alpha);
+}
+
+// A colour argument with an alpha argument.
+uint32_t Word(const RValue* a, int colour, int alpha) {
+    return Draw_ColorWord(Colour(a, colour), R(a, alpha));
+}
+
+uint32_t Current() {
+    return DrawState().colorWord;
+}
+
+// ---- state ----
+
+void F_draw_set_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_SetColor(Colour(a, 0));
+}
+
+void F_draw_set_alpha(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_SetAlpha(R(a, 0));
+}
+
+void F_draw_get_color(CInstance*, CInstance*, int, RValue& result, RValue*) {
+    result.SetReal(Draw_GetColor());
+}
+
+void F_draw_get_alpha(CInstance*, CInstance*, int, RValue& result, RValue*) {
+    result.SetReal(DrawState().alpha);
+}
+
+void F_draw_set_blend_mode(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    switch (Int(a, 0)) {
+    case 1:
+        Display_SetBlend(EBlend::SrcAlpha, EBlend::One);
+        break;
+    case 2:
+        Display_SetBlend(EBlend::SrcAlpha, EBlend::InvSrcColor);
+        break;
+    case 3:
+        Display_SetBlend(EBlend::Zero, EBlend::InvSrcColor);
+        break;
+    default:
+        Display_SetBlend(EBlend::SrcAlpha, EBlend::InvSrcAlpha);
+        break;
+    }
+}
+
+void F_draw_set_blend_mode_ext(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    // The device ignores factors it does not know, as Direct3D does.
+    Display_SetBlend(EBlend(uint32_t(Int(a, 0))), EBlend(uint32_t(Int(a, 1))));
+}
+
+void F_draw_clear(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_Clear(Draw_ColorWord(Colour(a, 0), 1.0));
+}
+
+void F_draw_clear_alpha(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_Clear(Word(a, 0, 1));
+}
+
+void F_draw_set_circle_precision(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_SetCirclePrecision(Int(a, 0));
+}
+
+void F_texture_set_interpolation(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Display_SetInterpolation(Flag(a, 0));
+}
+
+void F_texture_set_blending(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Display_SetTextureBlending(Flag(a, 0));
+}
+
+void F_texture_set_repeat(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Display_SetRepeat(Flag(a, 0));
+}
+
+// ---- primitives ----
+
+void F_draw_point(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_Point(R(a, 0), R(a, 1), Current());
+}
+
+void F_draw_point_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_Point(R(a, 0), R(a, 1), Word(a, 2));
+}
+
+void F_draw_line(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_Line(R(a, 0), R(a, 1), R(a, 2), R(a, 3), Current(), Current());
+}
+
+void F_draw_line_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_Line(R(a, 0), R(a, 1), R(a, 2), R(a, 3), Word(a, 4), Word(a, 5));
+}
+
+void F_draw_line_width(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_LineWidth(R(a, 0), R(a, 1), R(a, 2), R(a, 3), R(a, 4), Current(), Current());
+}
+
+void F_draw_line_width_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_LineWidth(R(a, 0), R(a, 1), R(a, 2), R(a, 3), R(a, 4), Word(a, 5), Word(a, 6));
+}
+
+void F_draw_rectangle(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    const uint32_t c = Current();
+    Draw_Rectangle(R(a, 0), R(a, 1), R(a, 2), R(a, 3), {c, c, c, c}, Flag(a, 4));
+}
+
+void F_draw_rectangle_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_Rectangle(R(a, 0), R(a, 1), R(a, 2), R(a, 3),
+                   {Word(a, 4), Word(a, 5), Word(a, 6), Word(a, 7)}, Flag(a, 8));
+}
+
+void F_draw_roundrect(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_RoundRect(R(a, 0), R(a, 1), R(a, 2), R(a, 3), Current(), Current(), Flag(a, 4));
+}
+
+void F_draw_roundrect_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_RoundRect(R(a, 0), R(a, 1), R(a, 2), R(a, 3), Word(a, 4), Word(a, 5), Flag(a, 6));
+}
+
+void F_draw_triangle(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_Triangle(R(a, 0), R(a, 1), R(a, 2), R(a, 3), R(a, 4), R(a, 5), Current(), Current(),
+                  Current(), Flag(a, 6));
+}
+
+void F_draw_triangle_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_Triangle(R(a, 0), R(a, 1), R(a, 2), R(a, 3), R(a, 4), R(a, 5), Word(a, 6), Word(a, 7),
+                  Word(a, 8), Flag(a, 9));
+}
+
+void F_draw_circle(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_Circle(R(a, 0), R(a, 1), R(a, 2), Current(), Current(), Flag(a, 3));
+}
+
+void F_draw_circle_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_Circle(R(a, 0), R(a, 1), R(a, 2), Word(a, 3), Word(a, 4), Flag(a, 5));
+}
+
+void F_draw_ellipse(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_Ellipse(R(a, 0), R(a, 1), R(a, 2), R(a, 3), Current(), Current(), Flag(a, 4));
+}
+
+void F_draw_ellipse_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_Ellipse(R(a, 0), R(a, 1), R(a, 2), R(a, 3), Word(a, 4), Word(a, 5), Flag(a, 6));
+}
+
+void F_draw_arrow(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_Arrow(R(a, 0), R(a, 1), R(a, 2), R(a, 3), R(a, 4));
+}
+
+void F_draw_button(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_Button(R(a, 0), R(a, 1), R(a, 2), R(a, 3), Flag(a, 4));
+}
+
+void F_draw_healthbar(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    RHealthBar bar;
+    bar.x1 = R(a, 0);
+    bar.y1 = R(a, 1);
+    bar.x2 = R(a, 2);
+    bar.y2 = R(a, 3);
+    bar.amount = R(a, 4);
+    bar.backColour = Colour(a, 5);
+    bar.minColour = Colour(a, 6);
+    bar.maxColour = Colour(a, 7);
+    bar.direction = Int(a, 8);
+    bar.showBack = Flag(a, 9);
+    bar.showBorder = Flag(a, 10);
+    Draw_HealthBar(bar);
+}
+
+void F_draw_path(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    const CPathCurve* curve = Path_Curve(Int(a, 0));
+    if (!curve) {
+        ReportRuntimeError("Trying to drawn non-existing path.", false);
+        return;
+    }
+    const std::vector<RComputedPoint>& p = curve->Points();
+    if (p.empty()) return;
+    // A relative path starts at (x, y).
+    double dx = 0, dy = 0;
+    if (!Flag(a, 3)) {
+        dx = R(a, 1) - p[0].x;
+        dy = R(a, 2) - p[0].y;
+    }
+    // Through a fixed buffer, each chunk starting where the one before ended.
+    static RPoint2 chunk[256];
+    const size_t size = std::size(chunk);
+    for (size_t start = 0; start + 1 < p.size(); start += size - 1) {
+        const size_t n = std::min(size, p.size() - start);
+        for (size_t i = 0; i < n; ++i) chunk[i] = RPoint2{p[start + i].x + dx, p[start + i].y + dy};
+        Draw_LineStrip(std::span<const RPoint2>(chunk, n), Current());
+    }
+}
+
+// ---- the primitive list ----
+
+void F_draw_primitive_begin(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_PrimitiveBegin(Int(a, 0), -1);
+}
+
+void F_draw_primitive_begin_texture(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_PrimitiveBegin(Int(a, 0), Int(a, 1));
+}
+
+void F_draw_vertex(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_PrimitiveVertex(R(a, 0), R(a, 1), 0, 0, Current());
+}
+
+void F_draw_vertex_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_PrimitiveVertex(R(a, 0), R(a, 1), 0, 0, Word(a, 2, 3));
+}
+
+void F_draw_vertex_texture(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_PrimitiveVertex(R(a, 0), R(a, 1), R(a, 2), R(a, 3), Current());
+}
+
+void F_draw_vertex_texture_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw_PrimitiveVertex(R(a, 0), R(a, 1), R(a, 2), R(a, 3), Word(a, 4, 5));
+}
+
+void F_draw_primitive_end(CInstance*, CInstance*, int, RValue&, RValue*) {
+    Draw_PrimitiveEnd();
+}
+
+// ---- sprites and backgrounds ----
+
+// What the leading arguments of a textured drawing function name: the texture and the
+// origin. Sprites take (spr, subimg), backgrounds (back); `a` is moved past them.
+struct RSource {
+    int32_t texture = -1;
+    double originX = 0, originY = 0;
+};
+
+template <bool kSprite> bool Source(CInstance* self, RValue*& a, RSource& src) {
+    if constexpr (kSprite) {
+        const CSprite* sprite = GameSprite(Int(a, 0));
+        if (!sprite) {
+            ReportRuntimeError("Trying to draw non-existing sprite.", false);
+            return false;
+        }
+        int64_t index = RoundToInt64(R(a, 1));
+        // A negative subimage stands for the caller's current one.
+        if (index < 0 && self) index = RoundToInt64(std::floor(self->image_index));
+        const int32_t sub = Draw_Subimage(index, sprite->ImageCount());
+        a += 2;
+        if (sub < 0 || size_t(sub) >= sprite->textures.size()) return false;
+        src.texture = sprite->textures[size_t(sub)];
+        src.originX = sprite->xOrigin;
+        src.originY = sprite->yOrigin;
+    } else {
+        const CBackground* back = GameBackground(Int(a, 0));
+        if (!back) {
+            ReportRuntimeError("Trying to draw non-existing background.", false);
+            return false;
+        }
+        a += 1;
+        src.texture = back->texture;
+    }
+    return true;
+}
+
+void SetColours(RQuad& q, uint32_t c) {
+    for (uint32_t& corner : q.colors) corner = c;
+}
+
+// (x, y) at the origin, white.
+template <bool kSprite> void F_plain(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    RSource s;
+    RQuad q;
+    if (!Source<kSprite>(self, a, s) || !Draw_WholeQuad(s.texture, q)) return;
+    q.x = R(a, 0);
+    q.y = R(a, 1);
+    q.originX = s.originX;
+    q.originY = s.originY;
+    Draw_Quad(q);
+}
+
+// (x, y, xscale, yscale, rot, col, alpha)
+template <bool kSprite> void F_ext(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    RSource s;
+    RQuad q;
+    if (!Source<kSprite>(self, a, s) || !Draw_WholeQuad(s.texture, q)) return;
+    q.x = R(a, 0);
+    q.y = R(a, 1);
+    q.originX = s.originX;
+    q.originY = s.originY;
+    q.xscale = R(a, 2);
+    q.yscale = R(a, 3);
+    q.angle = R(a, 4);
+    SetColours(q, Word(a, 5, 6));
+    Draw_Quad(q);
+}
+
+// (x, y, w, h[, col, alpha]): the image scaled to w x h, origin ignored.
+template <bool kSprite, bool kColour>
+void F_stretched(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    RSource s;
+    RQuad q;
+    if (!Source<kSprite>(self, a, s) || !Draw_WholeQuad(s.texture, q)) return;
+    const double w = R(a, 2), h = R(a, 3);
+    if (!(w > 0) || !(h > 0)) return;
+    q.x = R(a, 0);
+    q.y = R(a, 1);
+    q.xscale = w / q.width;
+    q.yscale = h / q.height;
+    if constexpr (kColour) SetColours(q, Word(a, 4, 5));
+    Draw_Quad(q);
+}
+
+// (left, top, width, height, x, y[, xscale, yscale, col, alpha]): a part, origin ignored.
+template <bool kSprite, bool kExt>
+void F_part(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    RSource s;
+    if (!Source<kSprite>(self, a, s)) return;
+    RQuad q;
+    q.texture = s.texture;
+    q.left = R(a, 0);
+    q.top = R(a, 1);
+    q.width = R(a, 2);
+    q.height = R(a, 3);
+    q.x = R(a, 4);
+    q.y = R(a, 5);
+    if constexpr (kExt) {
+        q.xscale = R(a, 6);
+        q.yscale = R(a, 7);
+        SetColours(q, Word(a, 8, 9));
+    }
+    Draw_Quad(q);
+}
+
+// (left, top, width, height, x, y, xscale, yscale, rot, c1, c2, c3, c4, alpha)
+template <bool kSprite> void F_general(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    RSource s;
+    if (!Source<kSprite>(self, a, s)) return;
+    RQuad q;
+    q.texture = s.texture;
+    q.left = R(a, 0);
+    q.top = R(a, 1);
+    q.width = R(a, 2);
+    q.height = R(a, 3);
+    q.x = R(a, 4);
+    q.y = R(a, 5);
+    q.xscale = R(a, 6);
+    q.yscale = R(a, 7);
+    q.angle = R(a, 8);
+    for (int i = 0; i < 4; ++i) q.colors[i] = Word(a, 9 + i, 13);
+    Draw_Quad(q);
+}
+
+// (x, y[, xscale, yscale, col, alpha]): copies covering the room.
+template <bool kSprite, bool kExt>
+void F_tiled(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    RSource s;
+    if (!Source<kSprite>(self, a, s)) return;
+    const CRunRoom* room = World().room;
+    if (!room) return;
+    RTiled t;
+    t.texture = s.texture;
+    t.x = R(a, 0);
+    t.y = R(a, 1);
+    t.width = room->width;
+    t.height = room->height;
+    t.originX = s.originX;
+    t.originY = s.originY;
+    if constexpr (kExt) {
+        t.xscale = R(a, 2);
+        t.yscale = R(a, 3);
+        t.color = Word(a, 4, 5);
+    }
+    Draw_Tiled(t);
+}
+
+constexpr bool kSpr = true, kBack = false;
+
+const RFunctionImpl kDrawFunctions[] = {
+    {"draw_set_color", F_draw_set_color},
+    {"draw_set_alpha", F_draw_set_alpha},
+    {"draw_get_color", F_draw_get_color},
+    {"draw_get_alpha", F_draw_get_alpha},
+    {"draw_set_blend_mode", F_draw_set_blend_mode},
+    {"draw_set_blend_mode_ext", F_draw_set_blend_mode_ext},
+    {"draw_clear", F_draw_clear},
+    {"draw_clear_alpha", F_draw_clear_alpha},
+    {"draw_set_circle_precision", F_draw_set_circle_precision},
+    {"texture_set_interpolation", F_texture_set_interpolation},
+    {"texture_set_blending", F_texture_set_blending},
+    {"texture_set_repeat", F_texture_set_repeat},
+    {"draw_point", F_draw_point},
+    {"draw_point_color", F_draw_point_color},
+    {"draw_line", F_draw_line},
+    {"draw_line_color", F_draw_line_color},
+    {"draw_line_width", F_draw_line_width},
+    {"draw_line_width_color", F_draw_line_width_color},
+    {"draw_rectangle", F_draw_rectangle},
+    {"draw_rectangle_color", F_draw_rectangle_color},
+    {"draw_roundrect", F_draw_roundrect},
+    {"draw_roundrect_color", F_draw_roundrect_color},
+    {"draw_triangle", F_draw_triangle},
+    {"draw_triangle_color", F_draw_triangle_color},
+    {"draw_circle", F_draw_circle},
+    {"draw_circle_color", F_draw_circle_color},
+    {"draw_ellipse", F_draw_ellipse},
+    {"draw_ellipse_color", F_draw_ellipse_color},
+    {"draw_arrow", F_draw_arrow},
+    {"draw_button", F_draw_button},
+    {"draw_healthbar", F_draw_healthbar},
+    {"draw_path", F_draw_path},
+    {"draw_primitive_begin", F_draw_primitive_begin},
+    {"draw_primitive_begin_texture", F_draw_primitive_begin_texture},
+    {"draw_vertex", F_draw_vertex},
+    {"draw_vertex_color", F_draw_vertex_color},
+    {"draw_vertex_texture", F_draw_vertex_texture},
+    {"draw_vertex_texture_color", F_draw_vertex_texture_color},
+    {"draw_primitive_end", F_draw_primitive_end},
+    {"draw_sprite", F_plain<kSpr>},
+    {"draw_sprite_ext", F_ext<kSpr>},
+    {"draw_sprite_stretched", F_stretched<kSpr, false>},
+    {"draw_sprite_stretched_ext", F_stretched<kSpr, true>},
+    {"draw_sprite_part", F_part<kSpr, false>},
+    {"draw_sprite_part_ext", F_part<kSpr, true>},
+    {"draw_sprite_general", F_general<kSpr>},
+    {"draw_sprite_tiled", F_tiled<kSpr, false>},
+    {"draw_sprite_tiled_ext", F_tiled<kSpr, true>},
+    {"draw_background", F_plain<kBack>},
+    {"draw_background_ext", F_ext<kBack>},
+    {"draw_background_stretched", F_stretched<kBack, false>},
+    {"draw_background_stretched_ext", F_stretched<kBack, true>},
+    {"draw_background_part", F_part<kBack, false>},
+    {"draw_background_part_ext", F_part<kBack, true>},
+    {"draw_background_general", F_general<kBack>},
+    {"draw_background_tiled", F_tiled<kBack, false>},
+    {"draw_background_tiled_ext", F_tiled<kBack, true>},
+};
+
+} // namespace
+
 std::span<const RFunctionImpl> DrawFunctions() {
-    return {};
+    return kDrawFunctions;
 }
 
 } // namespace quarrow
