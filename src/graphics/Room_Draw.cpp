@@ -1,6 +1,7 @@
 #include "graphics/Room_Draw.h"
 
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Window.h"
 #include "runner/Game_Data.h"
 #include "runner/Support_Real.h"
 #include "world/Event_Action.h"
@@ -23,8 +24,6 @@ constexpr double kLayerZ = 12000;
 constexpr double kForegroundZ = -12000;
 constexpr double kCursorZ = -13000;
 
-RDrawRegion g_region;
-
 // A game colour 0xBBGGRR as an opaque device colour 0xAARRGGBB.
 uint32_t DeviceColour(int32_t colour) {
     const uint32_t c = uint32_t(colour);
@@ -34,19 +33,6 @@ uint32_t DeviceColour(int32_t colour) {
 double DepthZ(double depth) {
     if (std::isnan(depth)) return 0;
     return std::max(std::min(depth, 11000.0), -16000.0);
-}
-
-// Higher depth first; a depth that is not a number sorts as the lowest.
-double SortDepth(double d) {
-    return std::isnan(d) ? -std::numeric_limits<double>::infinity() : d;
-}
-
-void SortTiles(std::vector<RTile>& tiles) {
-    auto higherFirst = [](const RTile& a, const RTile& b) {
-        return SortDepth(a.depth) > SortDepth(b.depth);
-    };
-    if (!std::is_sorted(tiles.begin(), tiles.end(), higherFirst))
-        std::stable_sort(tiles.begin(), tiles.end(), higherFirst);
 }
 
 bool TileOverlaps(const RTile& t, const RRoomRect& r) {
@@ -144,31 +130,42 @@ void SetViewport(platform::Device& device, int32_t x, int32_t y, int32_t w, int3
     device.SetViewport(vp);
 }
 
-int32_t WindowColour() {
-    const CGameData* game = World().game;
-    return game ? game->settings.WindowColor : 0;
+// Entries 0 to 7 of the view port table: the visible views' rectangles, or none when views
+// are off.
+void FillPorts(const CRunRoom* room) {
+    for (int v = 0; v < CRoom::kViews; ++v) {
+        Window_ClearPort(v);
+        if (!room || !room->viewsEnabled) continue;
+        const CView& view = room->views[size_t(v)];
+        if (!view.visible) continue;
+        Window_SetPort(v, RViewPort{true, double(view.viewX), double(view.viewY),
+                                    double(view.viewWidth), double(view.viewHeight),
+                                    double(view.portX), double(view.portY), double(view.portWidth),
+                                    double(view.portHeight), view.angle});
+    }
 }
 
 } // namespace
 
-RDrawRegion& DrawRegion() {
-    return g_region;
-}
-
-void Room_SetRegion(const platform::Device& device) {
+void Room_SetRegion() {
     const CRunRoom* room = World().room;
     if (!room) return;
-    int32_t w = room->width, h = room->height;
+    int64_t w = room->width, h = room->height;
     if (room->viewsEnabled) {
         w = h = 8;
         for (const CView& v : room->views) {
             if (!v.visible) continue;
-            w = int32_t(std::max<int64_t>(w, int64_t(v.portX) + v.portWidth));
-            h = int32_t(std::max<int64_t>(h, int64_t(v.portY) + v.portHeight));
+            w = std::max<int64_t>(w, int64_t(v.portX) + v.portWidth);
+            h = std::max<int64_t>(h, int64_t(v.portY) + v.portHeight);
         }
     }
-    g_region.width = std::clamp(w, 1, std::max(1, device.BackBufferWidth()));
-    g_region.height = std::clamp(h, 1, std::max(1, device.BackBufferHeight()));
+    const int32_t width = int32_t(std::clamp<int64_t>(w, 1, std::max(1, Window_ScreenWidth())));
+    const int32_t height = int32_t(std::clamp<int64_t>(h, 1, std::max(1, Window_ScreenHeight())));
+    const RWindowState& state = WindowState();
+    if (width == state.regionWidth && height == state.regionHeight) return;
+    Window_SetRegionSize(width, height, true);
+    Window_Default();
+    Display_SetRenderSize(width, height);
 }
 
 std::string Room_Caption() {
@@ -185,12 +182,14 @@ void Room_Draw(platform::Device& device, const RRoomPainter& painter) {
     RWorld& w = World();
     Views_Update();
     CRunRoom* room = w.room;
+    FillPorts(room);
     if (!room) return;
     room->SortByDepth();
-    SortTiles(room->tiles);
+    room->SortTiles();
+    const RWindowState& region = WindowState();
     if (room->viewsEnabled) {
-        SetViewport(device, 0, 0, g_region.width, g_region.height);
-        device.Clear(platform::kClearTarget, DeviceColour(WindowColour()), 1.0f);
+        SetViewport(device, 0, 0, region.regionWidth, region.regionHeight);
+        device.Clear(platform::kClearTarget, DeviceColour(region.colour), 1.0f);
         for (int v = 0; v < CRoom::kViews; ++v) {
             room = w.room;
             if (!room) return;
@@ -211,8 +210,8 @@ void Room_Draw(platform::Device& device, const RRoomPainter& painter) {
             }
             DrawArea(device, painter, area);
         }
-        SetViewport(device, 0, 0, g_region.width, g_region.height);
-        Display_SetProjection(device, 0, 0, g_region.width, g_region.height, 0);
+        SetViewport(device, 0, 0, region.regionWidth, region.regionHeight);
+        Display_SetProjection(device, 0, 0, region.regionWidth, region.regionHeight, 0);
     } else {
         w.viewCurrent = 0;
         SetViewport(device, 0, 0, room->width, room->height);

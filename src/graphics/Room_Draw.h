@@ -40,16 +40,11 @@ struct RRoomPainter {
     std::function<void(const std::string& caption)> caption;
 };
 
-// The drawing region: the rectangle of pixels one frame consists of.
-struct RDrawRegion {
-    int32_t width = 640;
-    int32_t height = 480;
-};
-RDrawRegion& DrawRegion();
-
 // The region at room start: with views, the furthest right and bottom edges of the visible
-// ports (at least 8 each); else the room size; clamped to the back buffer.
-void Room_SetRegion(const platform::Device& device);
+// ports (at least 8 each); else the room size; clamped to the screen. When that differs from
+// the window's region, the region takes it (the window adapting), the window goes to its
+// default place and the render size follows.
+void Room_SetRegion();
 
 // Draws the current room.
 void Room_Draw(platform::Device& device, const RRoomPainter& painter);

@@ -14,8 +14,17 @@ namespace {
 
 // Higher depth first; a depth that is not a number sorts as the lowest, so that the order
 // stays a strict weak one.
+double SortDepth(double depth) {
+    return std::isnan(depth) ? -std::numeric_limits<double>::infinity() : depth;
+}
 double SortDepth(const CInstance& inst) {
-    return std::isnan(inst.depth) ? -std::numeric_limits<double>::infinity() : inst.depth;
+    return SortDepth(inst.depth);
+}
+
+// Finding leaves out the right and bottom edges; deleting at a point takes them in.
+bool TileContains(const RTile& t, double x, double y, bool edges) {
+    if (edges) return t.x <= x && x <= t.x + t.width && t.y <= y && y <= t.y + t.height;
+    return t.x <= x && x < t.x + t.width && t.y <= y && y < t.y + t.height;
 }
 
 } // namespace
@@ -186,6 +195,90 @@ bool CRunRoom::Read(CStream& s) {
         tile.visible = s.ReadBoolean();
     }
     return true;
+}
+
+int CRunRoom::AddTile(const RTile& tile) {
+    int32_t& counter = World().lastTileId;
+    if (counter < std::numeric_limits<int32_t>::max()) ++counter;
+    tiles.push_back(tile);
+    tiles.back().id = counter;
+    tileCache_ = int(tiles.size()) - 1;
+    return tileCache_;
+}
+
+void CRunRoom::ClearTiles() {
+    tiles.clear();
+    tiles.shrink_to_fit();
+    tileCache_ = -1;
+}
+
+int CRunRoom::TileIndex(int32_t id) {
+    if (tileCache_ >= 0 && size_t(tileCache_) < tiles.size() && tiles[size_t(tileCache_)].id == id)
+        return tileCache_;
+    for (size_t i = 0; i < tiles.size(); ++i)
+        if (tiles[i].id == id) return tileCache_ = int(i);
+    return -1;
+}
+
+void CRunRoom::DeleteTileAt(int index) {
+    if (index < 0 || size_t(index) >= tiles.size()) return;
+    tiles.erase(tiles.begin() + index);
+}
+
+void CRunRoom::SortTiles() {
+    auto higherFirst = [](const RTile& a, const RTile& b) {
+        return SortDepth(a.depth) > SortDepth(b.depth);
+    };
+    if (!std::is_sorted(tiles.begin(), tiles.end(), higherFirst))
+        std::stable_sort(tiles.begin(), tiles.end(), higherFirst);
+}
+
+template <class F> void CRunRoom::RemoveTiles(F remove) {
+    std::erase_if(tiles, remove);
+}
+
+int32_t CRunRoom::FindTile(int32_t x, int32_t y, bool foreground) const {
+    for (const RTile& t : tiles)
+        if ((foreground ? t.depth < 0 : t.depth >= 0) && TileContains(t, x, y, false)) return t.id;
+    return -1;
+}
+
+void CRunRoom::DeleteTilesAt(int32_t x, int32_t y, bool foreground) {
+    RemoveTiles([&](const RTile& t) {
+        return (foreground ? t.depth <= 0 : t.depth >= 0) && TileContains(t, x, y, true);
+    });
+}
+
+void CRunRoom::TileLayerShow(double depth, bool visible) {
+    for (RTile& t : tiles)
+        if (t.depth == depth) t.visible = visible;
+}
+
+void CRunRoom::TileLayerDelete(double depth) {
+    RemoveTiles([&](const RTile& t) { return t.depth == depth; });
+}
+
+void CRunRoom::TileLayerShift(double depth, double x, double y) {
+    for (RTile& t : tiles)
+        if (t.depth == depth) {
+            t.x += x;
+            t.y += y;
+        }
+}
+
+int32_t CRunRoom::TileLayerFind(double depth, double x, double y) const {
+    for (const RTile& t : tiles)
+        if (t.depth == depth && TileContains(t, x, y, false)) return t.id;
+    return -1;
+}
+
+void CRunRoom::TileLayerDeleteAt(double depth, double x, double y) {
+    RemoveTiles([&](const RTile& t) { return t.depth == depth && TileContains(t, x, y, false); });
+}
+
+void CRunRoom::TileLayerDepth(double depth, double newDepth) {
+    for (RTile& t : tiles)
+        if (t.depth == depth) t.depth = newDepth;
 }
 
 CInstance* CRunRoom::AddInstance(int32_t object, double x, double y) {

@@ -48,6 +48,33 @@ class CRunRoom {
     std::string creationCode;
     std::vector<RTile> tiles;
 
+    // ---- tiles (searches run from index 0 up) ----
+
+    // Appends a copy of `tile` with the next tile id (the global counter moves on); caches
+    // and answers its index.
+    int AddTile(const RTile& tile);
+    void ClearTiles();
+    // The index of the first tile with this id, or -1; the cached index is tried first.
+    int TileIndex(int32_t id);
+    // Removes the tile, keeping the others in order; nothing for an index outside the list.
+    void DeleteTileAt(int index);
+    // Stable sort by depth, highest first (a depth that is not a number counts as the
+    // lowest); nothing when already in order.
+    void SortTiles();
+    // The id of the first tile containing the point (right and bottom edges excluded) whose
+    // depth is below 0 for the foreground, else at least 0; -1 when none.
+    int32_t FindTile(int32_t x, int32_t y, bool foreground) const;
+    // Removes every tile containing the point (edges included) whose depth is at most 0 for
+    // the foreground, else at least 0.
+    void DeleteTilesAt(int32_t x, int32_t y, bool foreground);
+    // The layer operations: every tile whose depth equals `depth` exactly.
+    void TileLayerShow(double depth, bool visible);
+    void TileLayerDelete(double depth);
+    void TileLayerShift(double depth, double x, double y);
+    int32_t TileLayerFind(double depth, double x, double y) const;
+    void TileLayerDeleteAt(double depth, double x, double y);
+    void TileLayerDepth(double depth, double newDepth);
+
     // ---- instances ----
 
     // Room_AddInstance: a new instance of `object` at (x, y) that takes the next run-time id,
@@ -103,6 +130,10 @@ class CRunRoom {
     void Enter(CInstance* inst);
     void Index(CInstance* inst);
 
+    // Removes the tiles `remove` picks in one pass, keeping the others in order.
+    template <class F> void RemoveTiles(F remove);
+
+    int tileCache_ = -1;
     std::vector<std::unique_ptr<CInstance>> active_;
     std::vector<std::unique_ptr<CInstance>> deactivated_;
     Lists exact_;

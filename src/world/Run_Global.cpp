@@ -90,6 +90,7 @@ void World_Init(CGameData& game) {
     RWorld& w = World();
     w.game = &game;
     w.lastInstanceId = game.lastInstanceId;
+    w.lastTileId = game.lastTileId;
     w.debugMode = game.debug;
     ObjectLists_Rebuild();
     Variables_InstallWorld();

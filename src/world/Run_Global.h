@@ -64,6 +64,8 @@ struct RWorld {
     // Ids of instances created at run time: each takes this plus one. Never reset while the
     // game runs, also not by a restart.
     int32_t lastInstanceId = 100000;
+    // Ids of tiles added at run time, likewise; never reused.
+    int32_t lastTileId = 10000000;
 
     int32_t transitionKind = 0;
     int32_t transitionSteps = 80;

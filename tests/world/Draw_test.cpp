@@ -3,6 +3,7 @@
 #include "Run_Fixture.h"
 
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Window.h"
 #include "runner/Background_Class.h"
 
 #include <algorithm>
@@ -174,7 +175,7 @@ std::pair<double, double> Clip(const platform::RecordingDevice& d, double x, dou
 }
 
 TEST_F(Drawing, EachVisibleViewGetsItsPortAndProjection) {
-    game.settings.WindowColor = 0x0000FF; // red
+    WindowState().colour = 0x0000FF; // red
     CRoom& r = RoomResource(0);
     r.viewsEnabled = true;
     r.views[0].visible = true;
@@ -190,9 +191,9 @@ TEST_F(Drawing, EachVisibleViewGetsItsPortAndProjection) {
     const int o = DrawingObject("o");
     Start();
     Place(o);
-    Room_SetRegion(device);
-    EXPECT_EQ(DrawRegion().width, 400);
-    EXPECT_EQ(DrawRegion().height, 100);
+    Room_SetRegion();
+    EXPECT_EQ(WindowState().regionWidth, 400);
+    EXPECT_EQ(WindowState().regionHeight, 100);
     std::pair<double, double> corner;
     painter.caption = nullptr;
     Draw();
@@ -213,7 +214,6 @@ TEST_F(Drawing, EachVisibleViewGetsItsPortAndProjection) {
 }
 
 TEST_F(Drawing, ViewProjectionShowsTheViewRectangle) {
-    RDrawRegion saved = DrawRegion();
     Display_SetProjection(device, 10, 20, 100, 50, 0);
     auto tl = Clip(device, 10, 20), br = Clip(device, 110, 70);
     EXPECT_NEAR(tl.first, -1, 1e-6);
@@ -228,7 +228,6 @@ TEST_F(Drawing, ViewProjectionShowsTheViewRectangle) {
     auto top = Clip(device, 50, 0);
     EXPECT_NEAR(std::fabs(top.first), 1, 1e-6);
     EXPECT_NEAR(top.second, 0, 1e-6);
-    DrawRegion() = saved;
 }
 
 TEST_F(Drawing, RotatedViewDrawsTilesOfTheEnlargedArea) {
@@ -257,9 +256,9 @@ TEST_F(Drawing, RegionFromViewsIsAtLeastEightAndWithinTheScreen) {
     r.views[3].portWidth = 2;
     r.views[3].portHeight = 3000;
     Start();
-    Room_SetRegion(device);
-    EXPECT_EQ(DrawRegion().width, 8);
-    EXPECT_EQ(DrawRegion().height, 768);
+    Room_SetRegion();
+    EXPECT_EQ(WindowState().regionWidth, 8);
+    EXPECT_EQ(WindowState().regionHeight, 768);
 }
 
 TEST_F(Drawing, CaptionShowsScoreLivesAndHealth) {

@@ -1,5 +1,6 @@
 #include "Run_Fixture.h"
 
+#include "graphics/Graphics_Window.h"
 #include "runner/Runner_Prepare.h"
 #include "runner/Runner_Scripts.h"
 #include "script/Variable_Main.h"
@@ -27,6 +28,7 @@ class RunEnvironment : public ::testing::Environment {
 
 void RunTest::SetUp() {
     WorldTest::SetUp();
+    Window_Init(nullptr);
     Run_Reset();
     RunHooks() = RRunHooks{};
     RunOptions() = RRunOptions{};
@@ -121,7 +123,7 @@ void RunTest::RunGame(int64_t iterations) {
     RunOptions().clock = &clock;
     RunOptions().steps = iterations;
     RunOptions().seed = 1;
-    RunHooks().roomRegion = [this](bool) { Room_SetRegion(device); };
+    RunHooks().roomRegion = [](bool) { Room_SetRegion(); };
     RunHooks().drawRoom = [this] { Room_Draw(device, painter); };
     World().milliseconds = [this] { return clock.Now() / 1000; };
     Run_Start();
