@@ -12,16 +12,6 @@ namespace quarrow {
 
 namespace {
 
-std::string LowerExtension(const std::string& name) {
-    size_t dot = name.find_last_of('.');
-    size_t sep = name.find_last_of("/\\");
-    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return "";
-    std::string ext = name.substr(dot);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return ext;
-}
-
 // Each pixel over the opaque canvas by its alpha, rounded to the nearest.
 void OverCanvas(std::vector<uint32_t>& pixels) {
     for (uint32_t& p : pixels) {
@@ -40,6 +30,16 @@ TBitmap32 Opaque(int32_t w, int32_t h, std::vector<uint32_t> pixels) {
 }
 
 } // namespace
+
+std::string LowerExtension(const std::string& name) {
+    size_t dot = name.find_last_of('.');
+    size_t sep = name.find_last_of("/\\");
+    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return "";
+    std::string ext = name.substr(dot);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return ext;
+}
 
 bool DecodeImageFile(const std::string& name, const std::vector<uint8_t>& bytes, TBitmap32& out) {
     const std::string ext = LowerExtension(name);

@@ -16,6 +16,10 @@ namespace quarrow {
 inline constexpr uint32_t kPictureCanvas = 0xFFFEFFFF;
 inline constexpr uint32_t kGifFrameCanvas = 0xFF408000;
 
+// The extension of the file name (from its last dot after the last folder separator, '/' or
+// '\'), in lower case; empty when it has none.
+std::string LowerExtension(const std::string& name);
+
 // Decodes by the extension of `name` (any case): ".bmp", ".png", ".jpg", ".jpeg", ".jpe",
 // ".gif" (its first frame). PNG transparency blends with the canvas, BMP alpha is not drawn,
 // GIF transparency shows the canvas. False for other extensions and undecodable data.
