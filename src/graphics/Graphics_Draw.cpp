@@ -1,6 +1,7 @@
 #include "graphics/Graphics_Draw.h"
 
 #include "graphics/Graphics_D3D.h"
+#include "runner/BM32_Color.h"
 #include "runner/Support_Real.h"
 
 #include <algorithm>
@@ -78,17 +79,6 @@ void SortBox(double& x1, double& y1, double& x2, double& y2) {
     if (y2 < y1) std::swap(y1, y2);
     if (x2 == std::floor(x2)) x2 += 0.01;
     if (y2 == std::floor(y2)) y2 += 0.01;
-}
-
-// (1 - amount) c1 + amount c2 per channel, rounded half to even.
-int32_t Merge(int32_t c1, int32_t c2, double amount) {
-    int32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const double a = double((uint32_t(c1) >> shift) & 0xFF);
-        const double b = double((uint32_t(c2) >> shift) & 0xFF);
-        out |= std::clamp(RoundToInt32((1 - amount) * a + amount * b), 0, 255) << shift;
-    }
-    return out;
 }
 
 // Where tiling starts along one axis: the copy at `pos` moved back by whole steps to the
@@ -275,9 +265,9 @@ void Draw_Button(double x1, double y1, double x2, double y2, bool up) {
 
 int32_t Draw_HealthBarColour(double amount, int32_t minColour, int32_t maxColour) {
     amount = amount > 100.0 ? 100.0 : (amount >= 0.0 ? amount : 0.0);
-    const int32_t mid = Merge(minColour, maxColour, 0.5);
-    if (amount > 50) return Merge(mid, maxColour, (amount - 50) / 50);
-    return Merge(minColour, mid, amount / 50);
+    const int32_t mid = MergeColor(uint32_t(minColour), uint32_t(maxColour), 0.5);
+    if (amount > 50) return MergeColor(uint32_t(mid), uint32_t(maxColour), (amount - 50) / 50);
+    return MergeColor(uint32_t(minColour), uint32_t(mid), amount / 50);
 }
 
 void Draw_HealthBar(const RHealthBar& bar) {

@@ -1,0 +1,78 @@
+#include "Paint_Fixture.h"
+
+#include "graphics/Function_Graphics.h"
+#include "graphics/Graphics_Window.h"
+#include "runner/Background_Class.h"
+#include "runner/Sprite_Class.h"
+#include "world/Path_Main.h"
+
+namespace quarrow::test {
+
+namespace {
+
+// The drawing functions join the registry before the world's fixture fills it.
+class DrawFunctionsEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(AddFunctionImplementations(DrawFunctions(), &error)) << error;
+    }
+};
+[[maybe_unused]] const ::testing::Environment* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new DrawFunctionsEnvironment);
+
+} // namespace
+
+void PaintTest::SetUp() {
+    WorldTest::SetUp();
+    Window_Init(nullptr);
+    Paths_Reset();
+    QUARROW_SHARED_DEVICE(d);
+    Use(16, 12);
+}
+
+void PaintTest::TearDown() {
+    Display_ReleaseDevice();
+    Paths_Reset();
+    WorldTest::TearDown();
+}
+
+void PaintTest::Use(int32_t w, int32_t h) {
+    RestoreDefaults(*d, w, h);
+    Display().states = RRenderMemory{};
+    Display().states.interpolation = false;
+    Display().mode3d = false;
+    DrawState() = RDrawState{};
+    Display_CreateDevice(d, w, h, false);
+    Draw_Clear(0xFF000000u);
+    CRoom& r = *game.rooms.Get(0);
+    r.width = w;
+    r.height = h;
+    if (room) {
+        room->width = w;
+        room->height = h;
+    }
+}
+
+int PaintTest::Sprite(int32_t w, int32_t h, int32_t xorigin, int32_t yorigin,
+                      const std::vector<std::vector<uint32_t>>& images) {
+    const int s = AddSprite(w, h, xorigin, yorigin, int(images.size()));
+    CSprite& sprite = *game.sprites.Get(s);
+    for (size_t i = 0; i < images.size(); ++i) {
+        sprite.images[i].pixels = images[i];
+        sprite.textures.push_back(Textures().CreateFromImage(sprite.images[i]));
+    }
+    return s;
+}
+
+int PaintTest::Background(int32_t w, int32_t h, const std::vector<uint32_t>& words) {
+    auto b = std::make_unique<CBackground>();
+    b->image = TBitmap32(w, h);
+    b->image.pixels = words;
+    b->texture = Textures().CreateFromImage(b->image);
+    const int index = game.backgrounds.Count();
+    game.backgrounds.Append(std::move(b), "bg" + std::to_string(index));
+    return index;
+}
+
+} // namespace quarrow::test
