@@ -1,6 +1,7 @@
 #include "graphics/Room_Draw.h"
 
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Window.h"
 #include "runner/Game_Data.h"
 #include "runner/Support_Real.h"
@@ -58,6 +59,8 @@ void DrawLayers(const RRoomPainter& painter, const RRoomRect& area, bool foregro
 
 void DrawInstance(CInstance* inst, const RRoomPainter& painter) {
     if (Object_HasEvent(inst->object_index, kEvDraw, 0)) {
+        // What the draw event draws lies at the instance's depth.
+        Draw_SetDepth(DepthZ(inst->depth));
         Event_Perform(inst, inst, kEvDraw, 0);
     } else if (GameSprite(inst->sprite_index) && painter.sprite) {
         painter.sprite(*inst, DepthZ(inst->depth));

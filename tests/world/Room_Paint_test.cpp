@@ -196,16 +196,21 @@ TEST_F(RoomPaint, DepthsReachTheDeviceOnlyIn3DMode) {
     r.backgrounds[0].background = back;
     r.backgrounds[0].tileHorizontal = r.backgrounds[0].tileVertical = false;
     const int o = AddObject("o", spr);
+    // A draw event's own drawing lies at its instance's depth too.
+    const int drawing = AddObject("drawing");
+    AddCode(drawing, 8, 0, "draw_sprite(" + std::to_string(spr) + ", 0, x, y)");
     Start();
     PlaceAt(o, 0, 0, 20000);
+    PlaceAt(drawing, 0, 0, -300);
     for (bool mode3d : {false, true}) {
         Display().mode3d = mode3d;
         rec.ClearLog();
         Draw();
         const auto draws = rec.Draws();
-        ASSERT_EQ(draws.size(), 2u);
+        ASSERT_EQ(draws.size(), 3u);
         EXPECT_EQ(draws[0]->vertices[0].z, mode3d ? 12000 : 0);
         EXPECT_EQ(draws[1]->vertices[0].z, mode3d ? 11000 : 0);
+        EXPECT_EQ(draws[2]->vertices[0].z, mode3d ? -300 : 0);
     }
     Display().mode3d = false;
 }
