@@ -1,9 +1,219 @@
 #include "graphics/Function_Graphics.h"
 
+#include "graphics/Graphics_Draw.h"
+#include "graphics/Graphics_Font.h"
+#include "graphics/Graphics_Text.h"
+#include "runner/Font_Class.h"
+#include "runner/Resource_List.h"
+#include "runner/Sprite_Class.h"
+#include "runner/Support_Real.h"
+#include "script/Code_Error.h"
+#include "script/Function_Math.h"
+#include "world/Run_Global.h"
+
+#include <memory>
+
 namespace quarrow {
 
+namespace {
+
+double R(const RValue* a, int i) {
+    return a[i].Real();
+}
+
+int32_t Int(const RValue* a, int i) {
+    return RoundToInt32(a[i].Real());
+}
+
+bool Flag(const RValue* a, int i) {
+    return RealIsTrue(a[i].Real());
+}
+
+// Only the low 24 bits of a colour matter.
+int32_t Colour(const RValue* a, int i) {
+    return int32_t(uint32_t(RoundToInt64(a[i].Real())));
+}
+
+// A text argument; a real is written as `string` writes it (2.5 as 2.50, 3 as 3).
+std::string Text(const RValue* a, int i) {
+    return a[i].IsString() ? std::string(a[i].Str()) : RealToText(a[i].Real());
+}
+
+RTextPaint Plain() {
+    RTextPaint paint;
+    paint.color = DrawState().colorWord;
+    return paint;
+}
+
+// Colours c1 .. c4 and the alpha from argument `i` on.
+RTextPaint Gradient(const RValue* a, int i) {
+    RTextPaint paint;
+    paint.gradient = true;
+    paint.c1 = Colour(a, i);
+    paint.c2 = Colour(a, i + 1);
+    paint.c3 = Colour(a, i + 2);
+    paint.c4 = Colour(a, i + 3);
+    paint.alpha = R(a, i + 4);
+    return paint;
+}
+
+// Plain text at a[0], a[1] of a[2]; with `ext` separation a[3] and wrapping width a[4].
+void Draw(const RValue* a, bool ext, const RTextPaint& paint) {
+    const RTextState& state = TextState();
+    Text_Draw(Text_Font(), R(a, 0), R(a, 1), Text(a, 2), ext ? Int(a, 3) : -1, ext ? Int(a, 4) : -1,
+              state.halign, state.valign, paint);
+}
+
+// The same scaled and turned by the three arguments from `i` on.
+void DrawTransformed(const RValue* a, bool ext, int i, const RTextPaint& paint) {
+    const RTextState& state = TextState();
+    Text_DrawTransformed(Text_Font(), R(a, 0), R(a, 1), Text(a, 2), ext ? Int(a, 3) : -1,
+                         ext ? Int(a, 4) : -1, R(a, i), R(a, i + 1), R(a, i + 2), state.halign,
+                         state.valign, paint);
+}
+
+// ---- state and measuring ----
+
+void F_draw_set_font(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Text_SetFont(Int(a, 0));
+}
+void F_draw_set_halign(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Text_SetHAlign(Int(a, 0));
+}
+void F_draw_set_valign(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Text_SetVAlign(Int(a, 0));
+}
+void F_string_width(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+    r.SetReal(Text_Width(Text_Font(), Text(a, 0), -1));
+}
+void F_string_height(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+    r.SetReal(Text_Height(Text_Font(), Text(a, 0), -1, -1));
+}
+void F_string_width_ext(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+    r.SetReal(Text_Width(Text_Font(), Text(a, 0), Int(a, 2)));
+}
+void F_string_height_ext(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+    r.SetReal(Text_Height(Text_Font(), Text(a, 0), Int(a, 1), Int(a, 2)));
+}
+
+// ---- drawing ----
+
+void F_draw_text(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw(a, false, Plain());
+}
+void F_draw_text_ext(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw(a, true, Plain());
+}
+void F_draw_text_transformed(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    DrawTransformed(a, false, 3, Plain());
+}
+void F_draw_text_ext_transformed(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    DrawTransformed(a, true, 5, Plain());
+}
+void F_draw_text_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw(a, false, Gradient(a, 3));
+}
+void F_draw_text_ext_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Draw(a, true, Gradient(a, 5));
+}
+void F_draw_text_transformed_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    DrawTransformed(a, false, 3, Gradient(a, 6));
+}
+void F_draw_text_ext_transformed_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    DrawTransformed(a, true, 5, Gradient(a, 8));
+}
+
+// ---- font resources ----
+
+// The system font of arguments i .. i + 5 (name, size, bold, italic, first, last) made into
+// `font`, with its texture.
+void MakeSystem(CFont& font, const RValue* a, int i) {
+    Font_FreeTexture(font);
+    Font_MakeSystem(font, Text(a, i), Int(a, i + 1), Flag(a, i + 2), Flag(a, i + 3), Int(a, i + 4),
+                    Int(a, i + 5));
+    Font_CreateTexture(font);
+}
+
+// The sprite font of arguments i .. i + 3 (sprite, first, proportional, separation).
+void MakeSprite(CFont& font, const CSprite& sprite, const RValue* a, int i) {
+    Font_FreeTexture(font);
+    Font_MakeSprite(font, sprite, Int(a, i), Int(a, i + 1), Flag(a, i + 2), Int(a, i + 3));
+}
+
+void F_font_add(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+    auto font = std::make_unique<CFont>();
+    MakeSystem(*font, a, 0);
+    r.SetReal(GameFonts().AddNew(std::move(font)));
+}
+void F_font_add_sprite(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+    const CSprite* sprite = GameSprite(Int(a, 0));
+    if (!sprite) {
+        ReportRuntimeError("Trying to create font from non-existing sprite.", false);
+        return;
+    }
+    auto font = std::make_unique<CFont>();
+    MakeSprite(*font, *sprite, a, 0);
+    r.SetReal(GameFonts().AddNew(std::move(font)));
+}
+void F_font_replace(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    CFont* font = GameFonts().Get(Int(a, 0));
+    if (!font) {
+        ReportRuntimeError("Trying to replace non-existing font.", false);
+        return;
+    }
+    MakeSystem(*font, a, 1);
+}
+void F_font_replace_sprite(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    CFont* font = GameFonts().Get(Int(a, 0));
+    if (!font) {
+        ReportRuntimeError("Trying to replace non-existing font.", false);
+        return;
+    }
+    const CSprite* sprite = GameSprite(Int(a, 1));
+    if (!sprite) {
+        ReportRuntimeError("Trying to replace font from non-existing sprite.", false);
+        return;
+    }
+    MakeSprite(*font, *sprite, a, 1);
+}
+void F_font_delete(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    const int32_t index = Int(a, 0);
+    CFont* font = GameFonts().Get(index);
+    if (!font) {
+        ReportRuntimeError("Trying to delete non-existing font.", false);
+        return;
+    }
+    Font_FreeTexture(*font);
+    GameFonts().Delete(index);
+}
+
+const RFunctionImpl kFunctions[] = {
+    {"draw_set_font", F_draw_set_font},
+    {"draw_set_halign", F_draw_set_halign},
+    {"draw_set_valign", F_draw_set_valign},
+    {"draw_text", F_draw_text},
+    {"draw_text_color", F_draw_text_color},
+    {"draw_text_ext", F_draw_text_ext},
+    {"draw_text_ext_color", F_draw_text_ext_color},
+    {"draw_text_ext_transformed", F_draw_text_ext_transformed},
+    {"draw_text_ext_transformed_color", F_draw_text_ext_transformed_color},
+    {"draw_text_transformed", F_draw_text_transformed},
+    {"draw_text_transformed_color", F_draw_text_transformed_color},
+    {"font_add", F_font_add},
+    {"font_add_sprite", F_font_add_sprite},
+    {"font_delete", F_font_delete},
+    {"font_replace", F_font_replace},
+    {"font_replace_sprite", F_font_replace_sprite},
+    {"string_height", F_string_height},
+    {"string_height_ext", F_string_height_ext},
+    {"string_width", F_string_width},
+    {"string_width_ext", F_string_width_ext},
+};
+
+} // namespace
+
 std::span<const RFunctionImpl> TextFunctions() {
-    return {};
+    return kFunctions;
 }
 
 } // namespace quarrow

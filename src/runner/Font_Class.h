@@ -37,6 +37,11 @@ class CFont {
     // The stored block; its first sheetWidth * sheetHeight bytes are the coverage, row after
     // row from the top. Any bytes beyond are kept so that writing back is exact.
     std::vector<uint8_t> sheet;
+    // Run-time only, never stored: the sprite whose subimages are the glyphs of a sprite font
+    // (-1 for a system font), and the sheet's texture, which the graphics layer makes once the
+    // device exists (-1 when none; whoever replaces the sheet frees it first).
+    int32_t spriteIndex = -1;
+    int32_t texture = -1;
 
     // Reads a font record starting at its version; false on a different version, a negative
     // sheet size or a sheet block shorter than the sheet.
