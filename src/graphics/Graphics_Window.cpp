@@ -133,7 +133,9 @@ void Window_Init(platform::Window* window) {
     g_window.clientY = c.y;
     g_window.clientWidth = c.width;
     g_window.clientHeight = c.height;
-    g_window.caption = window->Caption();
+    // The desktop's title is UTF-8; a character without a Windows-1252 form keeps its bytes.
+    const std::string title = window->Caption();
+    if (!Utf8ToWindows1252(title, g_window.caption)) g_window.caption = title;
     SendMinimum();
 }
 
@@ -229,6 +231,8 @@ bool Window_StayOnTop() {
 }
 
 void Window_SetCaption(std::string_view bytes) {
+    // Room drawing sets the caption every frame; the desktop hears only of changes.
+    if (bytes == g_window.caption) return;
     g_window.caption = bytes;
     Bound().SetCaption(Windows1252ToUtf8(bytes));
 }
