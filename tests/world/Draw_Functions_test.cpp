@@ -184,3 +184,47 @@ TEST_F(DrawFunctions, PrimitiveListFromScripts) {
 
 } // namespace
 } // namespace quarrow::test
+
+namespace quarrow::test {
+namespace {
+
+TEST_F(DrawFunctions, GeneralExtendedAndTiledQuadsAsSent) {
+    Display_CreateDevice(&recorder, 16, 12, false); // textures are made on the display's device
+    const int spr = Sprite(2, 2, 1, 1, {{kWhite, kWhite, kWhite, kWhite}});
+    const int back = Background(2, 1, {kWhite, kWhite});
+    recorder.ClearLog();
+    const std::string s = std::to_string(spr), b = std::to_string(back);
+    // The part (1, 0, 1, 2) scaled (2, 3), turned a quarter about (10, 20), a colour per corner.
+    Do("draw_sprite_general(" + s + ", 0, 1, 0, 1, 2, 10, 20, 2, 3, 90, c_red, c_lime, c_blue, " +
+       "c_white, 0.5)");
+    // Mirrored about the origin (1, 1).
+    Do("draw_sprite_ext(" + s + ", 0, 5, 5, -1, 1, 0, c_white, 1)");
+    auto draws = recorder.Draws();
+    ASSERT_EQ(draws.size(), 2u);
+    const auto& g = draws[0]->vertices;
+    const uint32_t corners[4] = {0x80FF0000u, 0x8000FF00u, 0x800000FFu, 0x80FFFFFFu};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(g[size_t(i)].color, corners[i]) << i;
+    // Local corners (-0.5, -0.5) ... (1.5, 5.5) go to (10 + dy, 20 - dx).
+    EXPECT_NEAR(g[0].x, 9.5, 1e-5);
+    EXPECT_NEAR(g[0].y, 20.5, 1e-5);
+    EXPECT_NEAR(g[2].x, 15.5, 1e-5);
+    EXPECT_NEAR(g[2].y, 18.5, 1e-5);
+    EXPECT_EQ(g[0].u, 0.5f);
+    EXPECT_EQ(g[2].u, 1.0f);
+    EXPECT_EQ(g[2].v, 1.0f);
+    const auto& e = draws[1]->vertices;
+    EXPECT_EQ(e[0].x, 5.5f);
+    EXPECT_EQ(e[1].x, 3.5f);
+    EXPECT_EQ(e[0].y, 3.5f);
+    // Tiled over the 16 x 12 room at scale (2, 2): 4 columns of 6 rows, in the colour given.
+    recorder.ClearLog();
+    Do("draw_background_tiled_ext(" + b + ", 0, 0, 2, 2, c_red, 1)");
+    draws = recorder.Draws();
+    ASSERT_EQ(draws.size(), 24u);
+    EXPECT_EQ(draws[0]->vertices[0].color, 0xFFFF0000u);
+    EXPECT_EQ(draws[23]->vertices[0].x, 11.5f);
+    EXPECT_EQ(draws[23]->vertices[0].y, 9.5f);
+}
+
+} // namespace
+} // namespace quarrow::test
