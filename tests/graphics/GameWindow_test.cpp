@@ -440,4 +440,17 @@ TEST_F(GameWindow, RegionAtRoomStart) {
     EXPECT_EQ(Display().renderHeight, 100);
 }
 
+TEST_F(GameWindow, DesktopKeysBecomeVirtualKeyCodes) {
+    // Keycodes of the printable keys are their characters; the punctuation keys go by their
+    // scancodes (51 semicolon, 45 minus); a key without a code gives 0.
+    struct RKey {
+        int32_t keycode, scancode, vk;
+    };
+    const RKey keys[] = {{'a', 4, 65},   {'z', 29, 90},  {'7', 36, 55}, {27, 41, 27},
+                         {'\r', 40, 13}, {'\b', 42, 8},  {'\t', 43, 9}, {' ', 44, 32},
+                         {';', 51, 186}, {'-', 45, 189}, {0, 0, 0}};
+    for (const RKey& k : keys)
+        EXPECT_EQ(platform::VirtualKeyOfSdlKey(k.keycode, k.scancode), k.vk) << k.keycode;
+}
+
 } // namespace
