@@ -154,6 +154,24 @@ void GlyphColors(const RTextPaint& paint, int64_t p, int64_t d, int64_t w, uint3
         Draw_ColorWord(MergeColor(uint32_t(paint.c4), uint32_t(paint.c3), from), paint.alpha);
 }
 
+// Calls draw(c, pen, colours) for every character of the line that has a glyph, pen being how
+// far the pen has come from the line's start (unscaled) and the colours the glyph's corners.
+template <class F>
+void EachGlyph(const CFont& font, const std::string& line, int64_t width, const RTextPaint& paint,
+               F draw) {
+    int64_t pen = 0;
+    for (char ch : line) {
+        const uint8_t c = uint8_t(ch);
+        const int32_t advance = Font_Advance(font, c);
+        if (InRange(font, c)) {
+            uint32_t colors[4];
+            GlyphColors(paint, pen, advance, width, colors);
+            draw(c, pen, colors);
+        }
+        pen += advance;
+    }
+}
+
 } // namespace
 
 int32_t Font_Advance(const CFont& font, uint8_t c) {
@@ -213,18 +231,11 @@ void Text_Draw(const CFont& font, double x, double y, std::string_view text, int
         const int64_t offset = halign == kAlignCenter  ? -(width / 2)
                                : halign == kAlignRight ? -width
                                                        : 0;
-        int64_t pen = 0;
-        for (char ch : line) {
-            const uint8_t c = uint8_t(ch);
-            const int32_t advance = Font_Advance(font, c);
-            if (InRange(font, c)) {
-                uint32_t colors[4];
-                GlyphColors(paint, pen, advance, width, colors);
-                DrawGlyph(font, c, x + double(offset + pen + font.glyphs[c].offset), y, 1, 1, 0,
-                          colors);
-            }
-            pen += advance;
-        }
+        EachGlyph(font, line, width, paint,
+                  [&](uint8_t c, int64_t pen, const uint32_t(&colors)[4]) {
+                      DrawGlyph(font, c, x + double(offset + pen + font.glyphs[c].offset), y, 1, 1,
+                                0, colors);
+                  });
         y += double(separation);
     }
 }
@@ -250,22 +261,14 @@ void Text_DrawTransformed(const CFont& font, double x, double y, std::string_vie
         const double offset = halign == kAlignCenter  ? -Nearest(xscale * double(width) / 2)
                               : halign == kAlignRight ? -Nearest(xscale * double(width))
                                                       : 0;
-        double penX = x + k * offset, penY = y - s * offset;
-        int64_t pen = 0;
-        for (char ch : line) {
-            const uint8_t c = uint8_t(ch);
-            const int32_t advance = Font_Advance(font, c);
-            if (InRange(font, c)) {
-                uint32_t colors[4];
-                GlyphColors(paint, pen, advance, width, colors);
-                const double shift = double(font.glyphs[c].offset) * xscale;
-                DrawGlyph(font, c, penX + shift * k, penY - shift * s, xscale, yscale, angle,
-                          colors);
-            }
-            penX += double(advance) * xscale * k;
-            penY -= double(advance) * xscale * s;
-            pen += advance;
-        }
+        const double startX = x + k * offset, startY = y - s * offset;
+        EachGlyph(font, line, width, paint,
+                  [&](uint8_t c, int64_t pen, const uint32_t(&colors)[4]) {
+                      // Along the turned x axis: the pen, then the glyph's offset, both scaled.
+                      const double along = (double(pen) + double(font.glyphs[c].offset)) * xscale;
+                      DrawGlyph(font, c, startX + along * k, startY - along * s, xscale, yscale,
+                                angle, colors);
+                  });
         x += stepX;
         y += stepY;
     }
