@@ -47,6 +47,13 @@ int main(int argc, char** argv) {
                                              platform::kGifDoNotDispose, 5});
     gif.frames.push_back(
         platform::RGifFrame{1, 1, 2, 1, {0xFF00FF00u, 0u}, platform::kGifRestoreBackground, 5});
-    Save(dir + "/seed_gif", 5, platform::EncodeGIF(gif, true));
+    const std::vector<uint8_t> gifFile = platform::EncodeGIF(gif, true);
+    Save(dir + "/seed_gif", 5, gifFile);
+    std::vector<uint8_t> pngFile = {1}; // read as "a.PNG"
+    const std::vector<uint8_t> png =
+        platform::EncodePNG(image.width, image.height, image.pixels.data());
+    pngFile.insert(pngFile.end(), png.begin(), png.end());
+    Save(dir + "/seed_picture_png", 6, pngFile);
+    Save(dir + "/seed_gif_frames", 7, gifFile);
     return 0;
 }
