@@ -60,6 +60,8 @@ void SendClient() {
 // Fits the client area to the scaled region after a region change: exactly with adapt, else
 // only grown. Nothing with a scale of 0 or below.
 void FitRegion(bool adapt) {
+    // The desktop's minimum first, so that it does not hold back a smaller size.
+    SendMinimum();
     if (g_window.regionScale > 0) {
         int32_t nw = 0, nh = 0;
         ScaledRegion(nw, nh);
@@ -69,7 +71,6 @@ void FitRegion(bool adapt) {
         else if (c.width < nw || c.height < nh)
             Window_SetSize(std::max(c.width, nw), std::max(c.height, nh));
     }
-    SendMinimum();
     Window_Paint();
 }
 

@@ -91,6 +91,16 @@ TEST(SdlGameWindow, RegionBandsCaptionFullscreenAndMouse) {
     EXPECT_EQ(at(30, 36), 0xFFFF0000u);
     EXPECT_EQ(at(63, 47), 0xFFFF0000u);
 
+    // A scale change with adapting resizes the window both ways: the desktop's minimum size
+    // follows the scale before the window shrinks.
+    Window_SetRegionScale(3, true);
+    EXPECT_TRUE(Await(*win, [] { return Window_Client().width == 96; })) << Window_Client().width;
+    Window_SetRegionScale(0.5, true);
+    EXPECT_TRUE(Await(*win, [] { return Window_Client().width == 16; })) << Window_Client().width;
+    Window_SetRegionScale(1, false);
+    Window_SetRectangle(20, 30, 64, 48);
+    ASSERT_TRUE(Await(*win, [] { return Window_Client().width == 64; }));
+
     // Game text is Windows-1252; the desktop's title is UTF-8.
     Window_SetCaption("caf\xe9");
     EXPECT_EQ(win->Caption(), "caf\xc3\xa9");
