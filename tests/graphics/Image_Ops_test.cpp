@@ -3,7 +3,9 @@
 // loaded GIF frame.
 #include "../runner/Scratch_Folder.h"
 #include "graphics/BM32_File.h"
+#include "platform/Image_BMP.h"
 #include "platform/Image_GIF.h"
+#include "platform/Image_JPEG.h"
 #include "platform/Image_PNG.h"
 #include "runner/BM32_Bitmap.h"
 #include "runner/BM32_Color.h"
@@ -323,6 +325,68 @@ TEST(GifFrame, PureGreenBecomesTransparentAndTakesItsNeighbourColour) {
     ColorBleed(img);
     EXPECT_EQ(img.pixels, (std::vector<uint32_t>{0xBFFF0000u, 0x00FF0000u, 0xBFFFFFFFu, 0x00FFFFFFu,
                                                  0x9FFFFFFFu, 0x00FFFFFFu}));
+}
+
+// --- Damaged picture files ---
+
+TEST(PictureFiles, EveryTruncationFailsOrGivesAWholeImage) {
+    TBitmap32 img(6, 5);
+    for (size_t i = 0; i < img.pixels.size(); ++i)
+        img.pixels[i] = 0xFF000000u | uint32_t(i * 40503);
+    platform::RGifImage gif;
+    gif.width = 6;
+    gif.height = 5;
+    gif.frames.push_back(platform::RGifFrame{0, 0, 6, 5, std::vector<uint32_t>(30, 0xFF00FF00u)});
+    gif.frames.push_back(platform::RGifFrame{1, 1, 2, 2, std::vector<uint32_t>(4, 0xFFFF0000u)});
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+    } files[] = {
+        {"a.bmp", platform::EncodeBMP(6, 5, img.pixels.data())},
+        {"a.png", PNG_Encode(img)},
+        {"a.jpg", platform::EncodeJPEG(6, 5, img.pixels.data(), 90)},
+        {"a.gif", platform::EncodeGIF(gif)},
+    };
+    for (const auto& f : files) {
+        ASSERT_FALSE(f.file.empty()) << f.name;
+        TBitmap32 whole;
+        ASSERT_TRUE(DecodeImageFile(f.name, f.file, whole)) << f.name;
+        EXPECT_EQ(whole.width, 6);
+        for (size_t n = 0; n < f.file.size(); ++n) {
+            std::vector<uint8_t> cut(f.file.begin(), f.file.begin() + std::ptrdiff_t(n));
+            TBitmap32 out;
+            if (DecodeImageFile(f.name, cut, out)) {
+                ASSERT_EQ(out.width, 6) << f.name << " cut at " << n;
+                ASSERT_EQ(out.height, 5) << f.name << " cut at " << n;
+                for (uint32_t p : out.pixels) ASSERT_EQ(p >> 24, 0xFFu);
+            }
+            std::vector<TBitmap32> frames;
+            if (DecodeGifFrames(cut, frames))
+                for (const TBitmap32& frame : frames) ASSERT_EQ(frame.pixels.size(), 30u);
+        }
+    }
+}
+
+TEST(PictureFiles, HugeDeclaredSizesAreRefusedBeforeAllocating) {
+    // Our PNG of 1 x 1 with the header claiming 30000 x 30000 and a correct CRC again.
+    std::vector<uint8_t> png = PNG_Encode(TBitmap32(1, 1));
+    for (size_t at : {16u, 20u}) {
+        png[at + 2] = 0x75; // 0x00007530 = 30000
+        png[at + 3] = 0x30;
+    }
+    const uLong crc = crc32(0, png.data() + 12, 17);
+    for (int i = 0; i < 4; ++i) png[29 + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+    TBitmap32 out;
+    EXPECT_FALSE(DecodeImageFile("huge.png", png, out));
+    // A BMP claiming 65537 x 65537 pixels in a few bytes.
+    std::vector<uint8_t> bmp = platform::EncodeBMP(1, 1, std::vector<uint32_t>{0xFF000000u}.data());
+    bmp[20] = 1; // width 1 + 65536
+    bmp[24] = 1; // height 1 + 65536
+    EXPECT_FALSE(DecodeImageFile("huge.bmp", bmp, out));
+    // Wrong formats under known extensions.
+    EXPECT_FALSE(DecodeImageFile("a.png", bmp, out));
+    EXPECT_FALSE(DecodeImageFile("a.jpg", png, out));
+    EXPECT_FALSE(DecodeImageFile("a.gif", std::vector<uint8_t>{'G', 'I', 'F'}, out));
 }
 
 } // namespace
