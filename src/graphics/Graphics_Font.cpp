@@ -60,8 +60,9 @@ RSheetLayout Font_LayoutSheet(std::span<const RSheetChar, 256> chars, int32_t fi
 
 bool Font_MakeSystem(CFont& font, std::string_view name, int32_t size, bool bold, bool italic,
                      int32_t first, int32_t last) {
+    std::string copy(name); // `name` may be the font's own
     font = CFont();
-    font.name = std::string(name);
+    font.name = std::move(copy);
     font.size = size;
     font.bold = bold;
     font.italic = italic;

@@ -1,5 +1,6 @@
 #include "runner/Project_Build.h"
 
+#include "graphics/Graphics_Font.h"
 #include "platform/Image_PNG.h"
 #include "runner/Project_Manifest.h"
 
@@ -670,6 +671,13 @@ void Builder::ReadFonts(const Node& n, CGameData& game) {
         f.italic = m.Bool("italic", f.italic);
         f.first = m.Int("first", f.first);
         f.last = m.Int("last", f.last);
+        // Without a sheet and a glyph table of its own the font is rendered from the system
+        // font, as a font made at run time is.
+        if (!m.Has("sheet") && !m.Has("glyphs")) {
+            if (!Font_MakeSystem(f, f.name, f.size, f.bold, f.italic, f.first, f.last))
+                item.Fail("no system font can be loaded to render this font");
+            return m.Need("name").Text("name");
+        }
         if (auto sheet = m.Get("sheet")) {
             std::string rel = sheet->Utf8("sheet");
             std::vector<uint8_t> bytes = ReadBytes(*sheet, rel);

@@ -692,4 +692,50 @@ TEST(ProjectDefaults, SmallProjectGetsTheRecordDefaults) {
     EXPECT_FALSE(loaded.rooms.Exists(1));
 }
 
+// ---- Fonts rendered from the system ------------------------------------------------------
+
+TEST(ProjectFonts, AFontWithoutSheetIsRenderedFromTheSystemFont) {
+    TempFolder folder;
+    folder.Write("project.yaml", std::string(kRoom) + "fonts:\n"
+                                                      "  - name: fnt_title\n"
+                                                      "    font_name: Arial\n"
+                                                      "    size: 14\n"
+                                                      "    bold: true\n"
+                                                      "    first: 65\n"
+                                                      "    last: 90\n"
+                                                      "  - name: fnt_table\n"
+                                                      "    glyphs:\n"
+                                                      "      A: [0, 0, 2, 2, 3, 0]\n");
+    CGameData game;
+    std::string error;
+    ASSERT_TRUE(BuildProject(folder.Path(), game, error)) << error;
+    const CFont& f = *game.fonts.Get(0);
+    EXPECT_EQ(f.name, "Arial");
+    EXPECT_EQ(f.size, 14);
+    EXPECT_TRUE(f.bold);
+    EXPECT_EQ(f.first, 65);
+    EXPECT_EQ(f.last, 90);
+    ASSERT_GE(f.sheetWidth, 128);
+    ASSERT_EQ(f.sheet.size(), size_t(f.sheetWidth) * size_t(f.sheetHeight));
+    for (int c = 65; c <= 90; ++c) {
+        const RGlyph& g = f.glyphs[size_t(c)];
+        EXPECT_GT(g.advance, 0) << c;
+        EXPECT_GT(g.height, 14) << c; // a 19-pixel em and more
+        int ink = 0;
+        for (int y = g.y; y < g.y + g.height; ++y)
+            for (int x = g.x; x < g.x + g.width; ++x)
+                ink += f.sheet[size_t(y) * size_t(f.sheetWidth) + size_t(x)] > 0;
+        EXPECT_GT(ink, 0) << c;
+    }
+    EXPECT_EQ(f.glyphs[64], RGlyph{});
+    EXPECT_EQ(f.glyphs[91], RGlyph{});
+    // A font with a glyph table of its own is taken as given.
+    const CFont& table = *game.fonts.Get(1);
+    EXPECT_EQ(table.sheetWidth, 0);
+    EXPECT_EQ(table.glyphs['A'], (RGlyph{0, 0, 2, 2, 3, 0}));
+    // The rendered sheet is stored and read back whole.
+    CGameData loaded = WriteAndLoad(game);
+    EXPECT_EQ(*loaded.fonts.Get(0), f);
+}
+
 } // namespace
