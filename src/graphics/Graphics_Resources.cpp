@@ -31,22 +31,23 @@ void Background_FreeTexture(CBackground& background) {
     background.texture = -1;
 }
 
+namespace {
+
+template <class T, class F> void ForEachExisting(CResourceList<T>& list, F f) {
+    for (int i = 0; i < list.Count(); ++i)
+        if (T* item = list.Get(i)) f(*item);
+}
+
+} // namespace
+
 void Textures_CreateForResources() {
-    CResourceList<CBackground>& backgrounds = GameBackgrounds();
-    for (int i = 0; i < backgrounds.Count(); ++i)
-        if (CBackground* b = backgrounds.Get(i)) Background_MakeTexture(*b);
-    CResourceList<CSprite>& sprites = GameSprites();
-    for (int i = 0; i < sprites.Count(); ++i)
-        if (CSprite* s = sprites.Get(i)) Sprite_MakeTextures(*s);
+    ForEachExisting(GameBackgrounds(), Background_MakeTexture);
+    ForEachExisting(GameSprites(), Sprite_MakeTextures);
 }
 
 void Textures_FreeForResources() {
-    CResourceList<CBackground>& backgrounds = GameBackgrounds();
-    for (int i = 0; i < backgrounds.Count(); ++i)
-        if (CBackground* b = backgrounds.Get(i)) Background_FreeTexture(*b);
-    CResourceList<CSprite>& sprites = GameSprites();
-    for (int i = 0; i < sprites.Count(); ++i)
-        if (CSprite* s = sprites.Get(i)) Sprite_FreeTextures(*s);
+    ForEachExisting(GameBackgrounds(), Background_FreeTexture);
+    ForEachExisting(GameSprites(), Sprite_FreeTextures);
 }
 
 } // namespace quarrow
