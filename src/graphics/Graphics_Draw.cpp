@@ -61,8 +61,14 @@ int32_t Precision() {
     return n;
 }
 
+// Coordinates beyond the range of a float become the largest float of their sign.
+float Float(double v) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    return float(v > kMax ? kMax : (v < -kMax ? -kMax : v));
+}
+
 RVertexColor Vertex(double x, double y, uint32_t color) {
-    return RVertexColor{float(x), float(y), float(g_state.depth), color};
+    return RVertexColor{Float(x), Float(y), Float(g_state.depth), color};
 }
 
 void DrawUntextured(EPrimitive type, uint32_t count, const RVertexColor* v) {
@@ -88,7 +94,6 @@ int64_t TileStart(double pos, int64_t step, bool tile, double low) {
     if (!tile) return p;
     p -= (p / step) * step;
     if (p >= 1) p -= step;
-    if (!(std::fabs(low) < 1e15)) return p;
     if (low > double(p + step)) {
         const double k = std::floor((low - double(p)) / double(step)) - 1;
         if (k > 0) p += int64_t(k) * step;
@@ -321,7 +326,7 @@ void Draw_PrimitiveBegin(int32_t kind, int32_t texture) {
 void Draw_PrimitiveVertex(double x, double y, double u, double v, uint32_t color) {
     if (g_list.count >= kMaxListVertices) return;
     g_list.vertices[g_list.count++] =
-        RVertexTextured{float(x), float(y), float(g_state.depth), color, float(u), float(v)};
+        RVertexTextured{Float(x), Float(y), Float(g_state.depth), color, Float(u), Float(v)};
 }
 
 uint32_t Draw_PrimitiveEnd() {
@@ -387,7 +392,7 @@ void Draw_Quad(const RQuad& q) {
     const double a = q.angle * M_PI / 180.0;
     const bool turned = !(std::fabs(a) < 0.001);
     const double ca = turned ? std::cos(a) : 1, sa = turned ? std::sin(a) : 0;
-    const float z = float(g_state.depth);
+    const float z = Float(g_state.depth);
     for (int i = 0; i < 4; ++i) {
         double px = q.x + lx[i], py = q.y + ly[i];
         if (turned) {
@@ -395,7 +400,7 @@ void Draw_Quad(const RQuad& q) {
             py = q.y - lx[i] * sa + ly[i] * ca;
         }
         g_quad[i] =
-            RVertexTextured{float(px), float(py), z, q.colors[i], float(us[i]), float(vs[i])};
+            RVertexTextured{Float(px), Float(py), z, q.colors[i], Float(us[i]), Float(vs[i])};
     }
     dev->SetTextureState(ETextureState::AddressU, uint32_t(ETextureAddress::Clamp));
     dev->SetTextureState(ETextureState::AddressV, uint32_t(ETextureAddress::Clamp));
@@ -414,7 +419,12 @@ void Draw_Tiled(const RTiled& d) {
     q.xscale = d.xscale;
     q.yscale = d.yscale;
     for (uint32_t& c : q.colors) c = d.color;
+    // Beyond this, reals no longer hold every whole number: nothing there is drawn.
+    constexpr double kFar = 1e15;
     const double right = d.left + d.width, bottom = d.top + d.height;
+    if (!(std::fabs(d.left) < kFar && std::fabs(d.top) < kFar && std::fabs(right) < kFar &&
+          std::fabs(bottom) < kFar))
+        return;
     int64_t copies = 0;
     // The next copy along an axis; false once that leaves the integers.
     auto advance = [](int64_t& p, int64_t step) {

@@ -120,6 +120,6 @@ struct RTiled {
 };
 void Draw_Tiled(const RTiled& tiled);
 // The most copies one tiled drawing makes; a larger area is covered only that far.
-inline constexpr int64_t kMaxTiledCopies = int64_t(1) << 22;
+inline constexpr int64_t kMaxTiledCopies = int64_t(1) << 20;
 
 } // namespace quarrow

@@ -352,3 +352,64 @@ TEST(DrawWithoutDevice, NothingHappens) {
 
 } // namespace
 } // namespace quarrow::test
+
+namespace quarrow::test {
+namespace {
+
+// Coordinates, sizes, scales and angles far out of range, infinite or not a number draw or
+// skip without faults and without endless tiling.
+TEST_F(Recorded, ExtremeValuesDrawWithoutFaults) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const int32_t tex = Texture(4, 4);
+    for (double v : {1e300, -1e300, inf, -inf, nan, 1e-300, 0.0}) {
+        DrawState().depth = v;
+        Draw_Point(v, v, 1);
+        Draw_LineWidth(0, 0, v, 1, v, 1, 1);
+        Draw_Rectangle(v, 0, 1, v, {1, 1, 1, 1}, false);
+        Draw_RoundRect(0, v, v, 1, 1, 1, true);
+        Draw_Ellipse(v, v, 1, 1, 1, 1, false);
+        Draw_Arrow(0, 0, v, v, v);
+        Draw_HealthBar(RHealthBar{0, 0, v, 5, v, 0, 0, 0, 1, true, true});
+        RQuad q;
+        ASSERT_TRUE(Draw_WholeQuad(tex, q));
+        q.x = q.y = q.xscale = q.angle = q.left = q.width = v;
+        Draw_Quad(q);
+        RTiled t;
+        t.texture = tex;
+        t.x = t.y = v;
+        t.left = t.top = v;
+        t.width = 40;
+        t.height = 40;
+        t.xscale = v;
+        Draw_Tiled(t);
+        t.left = t.top = 0;
+        t.xscale = 1;
+        Draw_Tiled(t);
+        dev.ClearLog();
+    }
+}
+
+// Counts draws without keeping them (nor the state calls around them).
+class CountingDevice : public RecordingDevice {
+  public:
+    using RecordingDevice::RecordingDevice;
+    void DrawPrimitiveUP(EPrimitive, uint32_t, EVertexFormat, const void*) override { ++draws; }
+    void SetTextureState(ETextureState, uint32_t) override {}
+    void SetTexture(TextureHandle) override {}
+    int64_t draws = 0;
+};
+
+TEST(DrawTiled, AHugeAreaStopsAtTheMostCopies) {
+    CountingDevice counting(64, 64);
+    Display_CreateDevice(&counting, 64, 64, false);
+    RTiled t;
+    t.texture = Textures().CreateFromImage(TBitmap32(1, 1));
+    t.width = t.height = 1e12;
+    Draw_Tiled(t);
+    EXPECT_EQ(counting.draws, kMaxTiledCopies);
+    Display_ReleaseDevice();
+}
+
+} // namespace
+} // namespace quarrow::test
