@@ -2,8 +2,10 @@
 #include "graphics/Function_Graphics.h"
 #include "platform/Platform_File.h"
 #include "platform/Platform_Message.h"
+#include "platform/Platform_Picture.h"
 #include "runner/Function_Resource.h"
 #include "runner/Game_Writer.h"
+#include "runner/Load_Form.h"
 #include "runner/Project_Build.h"
 #include "runner/Runner_CommandLine.h"
 #include "runner/Runner_Game.h"
@@ -18,6 +20,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <system_error>
 #include <unistd.h>
 
@@ -100,6 +103,32 @@ int RunGame(const CommandLine& cl) {
     if (!ReadGameBytes(game, file)) return 1;
     CGameData data;
     LoadHooks hooks;
+    // The loading form, shown only in a window and only when the game will run.
+    TLoadForm form;
+    std::unique_ptr<platform::PictureWindow> formWindow;
+    auto progress = [&](int percent, const std::string& text) {
+        form.Progress(percent, text);
+        if (formWindow) {
+            const TBitmap32 picture = form.Compose();
+            formWindow->Show(picture.pixels.data(), picture.width, picture.height);
+        }
+    };
+    if (!cl.info) {
+        hooks.setup = [&](bool debug) {
+            int32_t sw = 1024, sh = 768;
+            const bool desktop = !cl.headless && platform::DesktopSize(sw, sh);
+            form.Setup(data.settings, debug, sw, sh);
+            if (desktop) {
+                const RFormRect f = form.Form();
+                platform::RPictureWindowOptions o{
+                    f.left, f.top, f.width, f.height, form.TransparentColour(), form.Alpha()};
+                std::string ignored;
+                formWindow = platform::CreatePictureWindow(o, ignored);
+            }
+            progress(0, "Loading");
+        };
+        hooks.progress = progress;
+    }
     hooks.showMessage = Runner_ShowMessage;
     hooks.tempDir = TempDir_Path();
     hooks.builtinFunction = [](const std::string& name) { return FindBuiltInFunction(name); };
@@ -120,6 +149,8 @@ int RunGame(const CommandLine& cl) {
     run.captures = captures;
     run.title = g_runner.title;
     run.showMessage = Runner_ShowMessage;
+    run.progress = progress;
+    run.loadFinish = [&] { formWindow.reset(); };
     return Runner_RunGame(data, run);
 }
 

@@ -1,30 +1,34 @@
 #include "runner/Runner_Display.h"
 
+#include "graphics/Graphics_Capture.h"
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Font.h"
+#include "graphics/Graphics_Resources.h"
 #include "graphics/Graphics_Window.h"
 #include "graphics/Room_Draw.h"
+#include "graphics/Room_Paint.h"
 #include "platform/Device_GL.h"
-#include "platform/Image_PNG.h"
-#include "script/Code_Error.h"
+#include "platform/Platform_Window.h"
+#include "runner/BM32_PNG.h"
+#include "world/Event_Action.h"
+#include "world/Object_Lists.h"
 #include "world/Run_Global.h"
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 
 namespace quarrow {
 
 namespace {
 
-// Headless: the size of the display.
-constexpr int32_t kScreenWidth = 1024;
-constexpr int32_t kScreenHeight = 768;
-
 struct RDisplayRunState {
+    std::unique_ptr<platform::Window> window;
     std::unique_ptr<platform::Device> device;
+    bool headless = false;
     std::vector<std::pair<int64_t, std::string>> captures; // sorted by step
     std::function<void(const std::string&)> showMessage;
-    RRoomPainter painter;
+    platform::RWindowEvents events;
+    bool closeAsEsc = true;
 };
 RDisplayRunState g_run;
 
@@ -32,40 +36,111 @@ void Show(const std::string& message) {
     if (g_run.showMessage) g_run.showMessage(message);
 }
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
-}
-
-// The frame in the back buffer is the one about to be presented after the current step.
+// The frame presented after the current step, as the player sees it: headless the drawing
+// region of the back buffer, in a window the region's place in the window.
 void SaveCaptures() {
     const int64_t step = Run_Iterations() + 1;
     while (!g_run.captures.empty() && g_run.captures.front().first <= step) {
         const std::string file = g_run.captures.front().second;
         g_run.captures.erase(g_run.captures.begin());
-        const RDisplay& d = Display();
-        std::optional<TBitmap32> image = Display_GrabImage(0, 0, d.renderWidth, d.renderHeight);
-        if (!image || !WriteFile(file, platform::EncodePNG(image->width, image->height,
-                                                           image->pixels.data())))
-            Show("Cannot save the capture " + file + ".");
+        bool saved = false;
+        if (g_run.headless) {
+            const RDisplay& d = Display();
+            saved = Screen_Save(file, 0, 0, d.renderWidth, d.renderHeight);
+        } else {
+            int32_t ww = 0, wh = 0;
+            std::vector<uint32_t> window;
+            const platform::RRect r = Window_RegionRect();
+            const int32_t w = r.right - r.left, h = r.bottom - r.top;
+            const bool rw = platform::ReadWindow(*g_run.device, ww, wh, window);
+            if (rw && platform::RectInside(r.left, r.top, w, h, ww, wh)) {
+                TBitmap32 part(w, h);
+                for (int32_t y = 0; y < h; ++y)
+                    std::copy_n(&window[size_t(r.top + y) * size_t(ww) + size_t(r.left)], w,
+                                &part.pixels[size_t(y) * size_t(w)]);
+                saved = PNG_Save(part, file);
+            }
+        }
+        if (!saved) Show("Cannot save the capture " + file + ".");
     }
+}
+
+// The close button never closes the window: it is the Esc key, or the game's close event.
+void CloseRequested() {
+    if (g_run.closeAsEsc) {
+        RInputValues& in = World().input;
+        in.keyboardKey = 27;
+        in.keyboardLastKey = 27;
+    } else {
+        Event_PerformAll(kEvOther, kOtherCloseButton);
+    }
+}
+
+// The start-up display mode: the codes of the settings, each used only when known.
+platform::RDisplayMode RequestedMode(const CSettings& s) {
+    platform::RDisplayMode m;
+    static constexpr int32_t kWidths[] = {320, 640, 800, 1024, 1280, 1600};
+    static constexpr int32_t kHeights[] = {240, 480, 600, 768, 1024, 1200};
+    static constexpr int32_t kFrequencies[] = {60, 70, 85, 100, 120};
+    if (s.ColorDepth == 1) m.bitsPerPixel = 16;
+    if (s.ColorDepth == 2) m.bitsPerPixel = 32;
+    if (s.Resolution >= 1 && s.Resolution <= 6) {
+        m.width = kWidths[s.Resolution - 1];
+        m.height = kHeights[s.Resolution - 1];
+    }
+    if (s.Frequency >= 1 && s.Frequency <= 5) m.frequency = kFrequencies[s.Frequency - 1];
+    return m;
+}
+
+bool ConfigureDisplay(platform::Window& window, const CSettings& s) {
+    platform::RDisplayMode mode = s.ChangeResolution ? RequestedMode(s) : platform::RDisplayMode{};
+    bool change = s.ChangeResolution;
+    const int32_t depth = window.DisplayMode().bitsPerPixel;
+    if (mode.bitsPerPixel == 0 && depth != 16 && depth != 32) {
+        // "This application requires 16-bit or 32-bit color mode. Should I switch to a valid
+        // color mode?" takes its default answer, Yes: no desktop to ask is ever kept waiting.
+        mode.bitsPerPixel = 16;
+        change = true;
+    }
+    if (change) window.SetDisplayMode(mode);
+    if (const int32_t d = window.DisplayMode().bitsPerPixel; d != 16 && d != 32) {
+        Show("This program requires 16-bit (High Color) or 32-bit (Full Color) mode. Please "
+             "change this in your display properties and run again.");
+        return false;
+    }
+    Window_Init(&window);
+    Window_SetRegionSize(8, 8, true);
+    Window_SetRegionScale(s.Scaling / 100.0, false);
+    Window_SetSizeable(s.Sizeable);
+    Window_SetStayOnTop(s.StayOnTop);
+    Window_SetColour(s.WindowColor);
+    Window_SetShowBorder(!s.NoBorder);
+    Window_SetShowIcons(!s.NoButtons);
+    Window_SetFullscreen(s.FullScreen);
+    return true;
 }
 
 } // namespace
 
 bool Runner_DisplayStart(const CGameData& game, const RDisplayRun& run) {
+    g_run.headless = run.headless;
     g_run.showMessage = run.showMessage;
+    g_run.closeAsEsc = game.settings.CloseAsEsc;
     g_run.captures = run.captures;
     std::stable_sort(g_run.captures.begin(), g_run.captures.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string error;
-    if (run.headless) {
-        g_run.device = platform::CreateHeadlessDevice(kScreenWidth, kScreenHeight, error);
-    } else {
-        g_run.device =
-            platform::OpenWindowDevice(run.title, 640, 480, kScreenWidth, kScreenHeight, error);
+    g_run.window = run.headless ? platform::CreateHeadlessWindow()
+                                : platform::CreateSdlWindow(run.title, 640, 480, error);
+    if (!g_run.window) {
+        Show(error);
+        return false;
     }
+    if (!ConfigureDisplay(*g_run.window, game.settings)) return false;
+    const platform::RDisplayMode screen = g_run.window->DisplayMode();
+    g_run.device = run.headless ? platform::CreateHeadlessDevice(screen.width, screen.height, error)
+                                : platform::CreateWindowDevice(g_run.window->Handle(), screen.width,
+                                                               screen.height, error);
     if (!g_run.device) {
         Show("Failed to initialize drawing surfaces. Please check that your graphics card meets "
              "the minimum requirements and that your drivers are up-to-date. If your graphics "
@@ -75,30 +150,68 @@ bool Runner_DisplayStart(const CGameData& game, const RDisplayRun& run) {
     }
     Display_CreateDevice(g_run.device.get(), 640, 480, game.settings.VSync);
     Display_SetInterpolation(game.settings.Interpolate);
+    Textures_CreateForResources();
+    Fonts_CreateTextures(GameFonts());
     Display_BeginScene();
+
+    g_run.events.close = CloseRequested;
+    g_run.events.key = [](int32_t vk, bool down, bool) {
+        RInputValues& in = World().input;
+        if (down) {
+            in.keyboardKey = vk;
+            in.keyboardLastKey = vk;
+        } else if (in.keyboardKey == vk) {
+            in.keyboardKey = 0;
+        }
+    };
+    g_run.events.resized = [](const platform::RClientRect&) { Window_Resized(); };
+    g_run.events.exposed = [] { Window_Paint(); };
     return true;
 }
 
 void Runner_DisplayHooks(RRunHooks& hooks) {
-    hooks.roomRegion = [](bool) {
-        if (Display().device) Room_SetRegion();
+    hooks.roomRegion = [](bool first) {
+        if (!Display().device) return;
+        Room_SetRegion();
+        if (first) Window_SetVisible(true);
     };
-    hooks.drawRoom = [] {
-        if (Display().device) Room_Draw(*Display().device, g_run.painter);
-    };
+    hooks.drawRoom = Screen_DrawRoom;
     hooks.presentFrame = [] {
         platform::Device* device = Display().device;
         if (!device) return;
-        device->EndScene();
-        SaveCaptures();
-        device->BeginScene();
-        Display_PresentFrame();
+        if (g_run.headless) {
+            device->EndScene();
+            SaveCaptures();
+            device->BeginScene();
+            Display_PresentFrame();
+        } else {
+            Display_PresentFrame();
+            SaveCaptures();
+        }
         Display_BeginScene();
     };
+    hooks.processMessages = [] {
+        if (!g_run.window) return;
+        g_run.window->PumpEvents(g_run.events);
+        RInputValues& in = World().input;
+        Window_ViewsMouse(in.mouseX, in.mouseY);
+    };
+    hooks.toggleFullScreen = [] { Window_SetFullscreen(!WindowState().fullscreen); };
+    hooks.saveScreenshot = [](const std::string& file) {
+        const RDisplay& d = Display();
+        Screen_Save(file, 0, 0, d.renderWidth, d.renderHeight);
+    };
+    Screen_Painter().caption = [](const std::string& caption) { Window_SetCaption(caption); };
 }
 
 void Runner_DisplayEnd() {
+    Fonts_FreeTextures(GameFonts());
+    Textures_FreeForResources();
     Display_ReleaseDevice();
+    Screen_Painter().caption = nullptr;
+    // The window module lets go of the window before it closes.
+    Window_Init(nullptr);
+    g_run.device.reset();
     g_run = RDisplayRunState{};
 }
 

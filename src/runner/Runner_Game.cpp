@@ -63,6 +63,7 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
 
     RPrepareHooks prepare;
     prepare.showMessage = run.showMessage;
+    prepare.progress = run.progress;
     prepare.files.tempFolder = TempDir_Path();
     prepare.files.secureMode = w.secureMode;
     prepare.files.report = [](const std::string& m) { ShowError(m, false); };
@@ -72,7 +73,9 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     display.title = run.title;
     display.showMessage = run.showMessage;
     prepare.graphics = [&] { return Runner_DisplayStart(game, display); };
-    if (!Runner_Prepare(game, prepare)) {
+    const bool prepared = Runner_Prepare(game, prepare);
+    if (run.loadFinish) run.loadFinish();
+    if (!prepared) {
         Runner_DisplayEnd();
         Trigger_Clear();
         World_Shutdown();

@@ -22,6 +22,9 @@ struct RGameRun {
     std::string title;                                     // the window's first caption
     // Messages that would be shown in a box: the preparation's failures and run-time errors.
     std::function<void(const std::string&)> showMessage;
+    // Load_Progress of the loading form, and Load_Finish, which hides it.
+    std::function<void(int percent, const std::string& text)> progress;
+    std::function<void()> loadFinish;
 };
 
 // Answers the exit status: 0 when the game ended, 1 when the preparation failed, 3 when the
