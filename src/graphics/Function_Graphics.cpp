@@ -347,12 +347,11 @@ void F_stretched(CInstance* self, CInstance*, int, RValue&, RValue* a) {
     Draw_Quad(q);
 }
 
-// (left, top, width, height, x, y[, xscale, yscale, col, alpha]): a part, origin ignored.
-template <bool kSprite, bool kExt>
-void F_part(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+// The part (left, top, width, height) of the source at (x, y), origin ignored, from the
+// arguments after the source; `a` is moved past them.
+template <bool kSprite> bool Part(CInstance* self, RValue*& a, RQuad& q) {
     RSource s;
-    if (!Source<kSprite>(self, a, s)) return;
-    RQuad q;
+    if (!Source<kSprite>(self, a, s)) return false;
     q.texture = s.texture;
     q.left = R(a, 0);
     q.top = R(a, 1);
@@ -360,30 +359,31 @@ void F_part(CInstance* self, CInstance*, int, RValue&, RValue* a) {
     q.height = R(a, 3);
     q.x = R(a, 4);
     q.y = R(a, 5);
+    a += 6;
+    return true;
+}
+
+// (left, top, width, height, x, y[, xscale, yscale, col, alpha])
+template <bool kSprite, bool kExt>
+void F_part(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    RQuad q;
+    if (!Part<kSprite>(self, a, q)) return;
     if constexpr (kExt) {
-        q.xscale = R(a, 6);
-        q.yscale = R(a, 7);
-        SetColours(q, Word(a, 8, 9));
+        q.xscale = R(a, 0);
+        q.yscale = R(a, 1);
+        SetColours(q, Word(a, 2, 3));
     }
     Draw_Quad(q);
 }
 
 // (left, top, width, height, x, y, xscale, yscale, rot, c1, c2, c3, c4, alpha)
 template <bool kSprite> void F_general(CInstance* self, CInstance*, int, RValue&, RValue* a) {
-    RSource s;
-    if (!Source<kSprite>(self, a, s)) return;
     RQuad q;
-    q.texture = s.texture;
-    q.left = R(a, 0);
-    q.top = R(a, 1);
-    q.width = R(a, 2);
-    q.height = R(a, 3);
-    q.x = R(a, 4);
-    q.y = R(a, 5);
-    q.xscale = R(a, 6);
-    q.yscale = R(a, 7);
-    q.angle = R(a, 8);
-    for (int i = 0; i < 4; ++i) q.colors[i] = Word(a, 9 + i, 13);
+    if (!Part<kSprite>(self, a, q)) return;
+    q.xscale = R(a, 0);
+    q.yscale = R(a, 1);
+    q.angle = R(a, 2);
+    for (int i = 0; i < 4; ++i) q.colors[i] = Word(a, 3 + i, 7);
     Draw_Quad(q);
 }
 

@@ -13,6 +13,18 @@ namespace quarrow::test {
 
 constexpr uint32_t kBlack = 0xFF000000u;
 
+// The display on `d` with a back buffer and drawing region of w x h, the remembered states at
+// their start values with point sampling, a fresh drawing state, cleared black.
+inline void UseDisplay(Device& d, int32_t w, int32_t h) {
+    RestoreDefaults(d, w, h);
+    Display().states = RRenderMemory{};
+    Display().states.interpolation = false;
+    Display().mode3d = false;
+    DrawState() = RDrawState{};
+    Display_CreateDevice(&d, w, h, false);
+    Draw_Clear(kBlack);
+}
+
 class DrawTest : public HeadlessTest {
   protected:
     void SetUp() override {
@@ -25,15 +37,7 @@ class DrawTest : public HeadlessTest {
         HeadlessTest::TearDown();
     }
     // The back buffer and the drawing region w x h, cleared black.
-    void Use(int32_t w, int32_t h) {
-        RestoreDefaults(*d, w, h);
-        Display().states = RRenderMemory{};
-        Display().states.interpolation = false;
-        Display().mode3d = false;
-        DrawState() = RDrawState{};
-        Display_CreateDevice(d, w, h, false);
-        Draw_Clear(kBlack);
-    }
+    void Use(int32_t w, int32_t h) { UseDisplay(*d, w, h); }
     // A texture holding a w x h image of the given words (rows from the top).
     static int32_t Image(int32_t w, int32_t h, const std::vector<uint32_t>& words) {
         TBitmap32 img(w, h);

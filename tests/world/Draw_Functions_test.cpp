@@ -127,13 +127,13 @@ TEST_F(DrawFunctions, BackgroundsDrawAtTheirCorner) {
     const std::string b = std::to_string(back);
     Do("draw_background(" + b + ", 3, 4); draw_background_ext(" + b +
        ", 3, 6, 2, 1, 0, c_white, 1); draw_background_part_ext(" + b +
-       ", 1, 0, 1, 1, 0, 8, 1, 3, c_red, 1)");
+       ", 1, 0, 1, 1, 0, 8, 1, 3, c_aqua, 1)");
     RImage want = Filled(16, 12, kBlack);
     want.At(3, 4) = 0xFF0000FFu;
     want.At(4, 4) = 0xFF00FF00u;
     FillRect(want, 3, 6, 2, 1, 0xFF0000FFu);
     FillRect(want, 5, 6, 2, 1, 0xFF00FF00u);
-    FillRect(want, 0, 8, 1, 3, 0xFF000000u); // green times red
+    FillRect(want, 0, 8, 1, 3, 0xFF00FF00u); // green times aqua, three times as high
     const RImage got = Screen();
     EXPECT_EQ(got, want) << Diff(got, want);
 }

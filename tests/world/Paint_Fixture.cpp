@@ -38,13 +38,7 @@ void PaintTest::TearDown() {
 }
 
 void PaintTest::Use(int32_t w, int32_t h) {
-    RestoreDefaults(*d, w, h);
-    Display().states = RRenderMemory{};
-    Display().states.interpolation = false;
-    Display().mode3d = false;
-    DrawState() = RDrawState{};
-    Display_CreateDevice(d, w, h, false);
-    Draw_Clear(0xFF000000u);
+    UseDisplay(*d, w, h);
     CRoom& r = *game.rooms.Get(0);
     r.width = w;
     r.height = h;
