@@ -77,6 +77,7 @@ void BM_DrawSprites(benchmark::State& state) {
     RQuad q;
     Draw_WholeQuad(g_texture, q);
     q.xscale = q.yscale = double(side) / kSide;
+    const uint64_t calls = platform::GLDrawCalls(*g_device);
     TimeFrames(state, g_ours[{n, side}], [&] {
         Draw_Clear(0xFF000000u);
         for (int64_t i = 0; i < n; ++i) {
@@ -87,6 +88,9 @@ void BM_DrawSprites(benchmark::State& state) {
         Display_BeginScene();
         glFinish();
     });
+    if (state.iterations() > 0)
+        state.counters["gl_draws"] =
+            double(platform::GLDrawCalls(*g_device) - calls) / double(state.iterations());
 }
 
 // The device's own vertex layout, so that both paths send the same bytes per vertex.

@@ -394,6 +394,7 @@ class DeviceGL final : public Device {
     }
 
     GLContext& Context() { return *ctx_; }
+    uint64_t DrawCalls() const { return drawCalls_; }
 
     // -- Device ----------------------------------------------------------------------------
 
@@ -1108,6 +1109,7 @@ class DeviceGL final : public Device {
         glColorPointer(4, GL_UNSIGNED_BYTE, stride, &v[0].rgba[0]);
         glTexCoordPointer(2, GL_FLOAT, stride, &v[0].u);
         glDrawArrays(mode, 0, GLsizei(v.size()));
+        ++drawCalls_;
     }
 
     void Flush() {
@@ -1148,6 +1150,7 @@ class DeviceGL final : public Device {
     bool viewportDirty_ = true;
     bool screenMatrices_ = false;
 
+    uint64_t drawCalls_ = 0;
     bool presented_ = false;
     uint32_t windowColor_ = 0xFF000000u;
     RRect lastSource_, lastDest_;
@@ -1218,6 +1221,11 @@ std::unique_ptr<Device> OpenWindowDevice(const std::string& title, int32_t windo
         return nullptr;
     }
     return Finish(std::move(ctx), width, height, error);
+}
+
+uint64_t GLDrawCalls(const Device& device) {
+    auto* gl = dynamic_cast<const DeviceGL*>(&device);
+    return gl ? gl->DrawCalls() : 0;
 }
 
 bool ReadWindow(Device& device, int32_t& width, int32_t& height, std::vector<uint32_t>& out) {

@@ -32,4 +32,8 @@ std::unique_ptr<Device> OpenWindowDevice(const std::string& title, int32_t windo
 // for a device without a window or before its first Present.
 bool ReadWindow(Device& device, int32_t& width, int32_t& height, std::vector<uint32_t>& out);
 
+// How many draw calls the device has given GL since it was made (consecutive quads and
+// triangle lists of one state go as one); 0 for a device of another kind.
+uint64_t GLDrawCalls(const Device& device);
+
 } // namespace quarrow::platform

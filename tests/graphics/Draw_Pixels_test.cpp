@@ -248,3 +248,29 @@ TEST_F(DrawTest, TiledCoversTheAreaFromOneCopy) {
 
 } // namespace
 } // namespace quarrow::test
+
+namespace quarrow::test {
+namespace {
+
+// Consecutive sprites of one texture reach GL as one draw; each change of texture ends one.
+TEST_F(DrawTest, SpritesOfOneTextureGoAsOneDraw) {
+    const int32_t a = NumberedImage(2, 2), b = NumberedImage(2, 2);
+    auto drawsFor = [&](bool alternate) -> uint64_t {
+        Display_PresentFrame();
+        const uint64_t before = GLDrawCalls(*d);
+        RQuad q;
+        for (int i = 0; i < 50; ++i) {
+            if (!Draw_WholeQuad(alternate && i % 2 ? b : a, q)) return 0;
+            q.x = i % 8;
+            q.y = i / 8;
+            Draw_Quad(q);
+        }
+        Display_PresentFrame();
+        return GLDrawCalls(*d) - before;
+    };
+    EXPECT_EQ(drawsFor(false), 1u);
+    EXPECT_EQ(drawsFor(true), 50u);
+}
+
+} // namespace
+} // namespace quarrow::test
