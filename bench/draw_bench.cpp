@@ -28,7 +28,8 @@ constexpr int32_t kWidth = 640, kHeight = 480, kSide = 16;
 using RKey = std::pair<int64_t, int64_t>; // sprites, side
 
 std::unique_ptr<platform::Device> g_device;
-int32_t g_texture = -1; // a 16 x 16 image
+int32_t g_texture = -1;       // a 16 x 16 image
+std::vector<int32_t> g_mixed; // eight more of them
 // The shortest frame time in seconds of the measured runs (repetitions included).
 std::map<RKey, double> g_ours, g_raw;
 
@@ -53,7 +54,8 @@ bool Setup() {
         for (int32_t x = 0; x < kSide; ++x)
             image.SetPixel(x, y, 0xFF000000u | uint32_t(x * 16) << 16 | uint32_t(y * 16) << 8);
     g_texture = Textures().CreateFromImage(image);
-    return g_texture >= 0;
+    for (int i = 0; i < 8; ++i) g_mixed.push_back(Textures().CreateFromImage(image));
+    return g_texture >= 0 && g_mixed.back() >= 0;
 }
 
 template <class F> void TimeFrames(benchmark::State& state, double& best, F frame) {
@@ -92,6 +94,33 @@ void BM_DrawSprites(benchmark::State& state) {
         state.counters["gl_draws"] =
             double(platform::GLDrawCalls(*g_device) - calls) / double(state.iterations());
 }
+
+// Sprites of eight textures taking turns: every quad its own GL draw, as when sprites of
+// different images alternate in depth order. No raw counterpart: it is the cost of a texture
+// change.
+void BM_DrawMixedSprites(benchmark::State& state) {
+    if (!Setup()) {
+        state.SkipWithError("no headless device");
+        return;
+    }
+    const int64_t n = state.range(0);
+    RQuad q;
+    Draw_WholeQuad(g_texture, q);
+    q.xscale = q.yscale = 1.0 / kSide;
+    double best = 0;
+    TimeFrames(state, best, [&] {
+        Draw_Clear(0xFF000000u);
+        for (int64_t i = 0; i < n; ++i) {
+            Place(i, q.x, q.y);
+            q.texture = g_mixed[size_t(i % 8)];
+            Draw_Quad(q);
+        }
+        Display_PresentFrame();
+        Display_BeginScene();
+        glFinish();
+    });
+}
+BENCHMARK(BM_DrawMixedSprites)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The device's own vertex layout, so that both paths send the same bytes per vertex.
 struct RawVertex {
