@@ -69,7 +69,7 @@ bool Font_MakeSystem(CFont& font, std::string_view name, int32_t size, bool bold
     font.first = std::max(first, 0);
     font.last = std::min(last, 255);
 
-    auto system = platform::CPlatformFont::Open(Windows1252ToUtf8(name), size, bold, italic);
+    auto system = platform::CPlatformFont::Open(Windows1252ToUtf8(font.name), size, bold, italic);
     if (!system) return false;
 
     // Character codes are Windows-1252; the system font is asked for their Unicode characters.

@@ -232,6 +232,18 @@ TEST(SystemFontSheet, BoldHasMoreInkAndItalicLeansAndNamesAreWindows1252) {
     EXPECT_EQ(accented.name, "Caf\xE9 Sans");
 }
 
+TEST(SystemFontSheet, TheNamedFamilyIsRenderedAlsoWhenTheNameIsTheFontsOwn) {
+    CFont serif, sans, own;
+    ASSERT_TRUE(Font_MakeSystem(serif, "Liberation Serif", 12, false, false, 65, 90));
+    ASSERT_TRUE(Font_MakeSystem(sans, "Liberation Sans", 12, false, false, 65, 90));
+    EXPECT_NE(serif.glyphs, sans.glyphs);
+    own.name = "Liberation Serif";
+    ASSERT_TRUE(Font_MakeSystem(own, own.name, 12, false, false, 65, 90));
+    EXPECT_EQ(own.name, "Liberation Serif");
+    EXPECT_EQ(own.glyphs, serif.glyphs);
+    EXPECT_EQ(own.sheet, serif.sheet);
+}
+
 TEST(SystemFontSheet, TheDefaultFontIsArial12From32To127) {
     const CFont& f = DefaultFont();
     EXPECT_EQ(f.name, "Arial");

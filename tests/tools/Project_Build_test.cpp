@@ -1,4 +1,5 @@
 #include "platform/Image_PNG.h"
+#include "platform/Platform_Font.h"
 #include "runner/Game_Writer.h"
 #include "runner/Project_Build.h"
 #include "runner/Runner_Load.h"
@@ -698,7 +699,7 @@ TEST(ProjectFonts, AFontWithoutSheetIsRenderedFromTheSystemFont) {
     TempFolder folder;
     folder.Write("project.yaml", std::string(kRoom) + "fonts:\n"
                                                       "  - name: fnt_title\n"
-                                                      "    font_name: Arial\n"
+                                                      "    font_name: Liberation Serif\n"
                                                       "    size: 14\n"
                                                       "    bold: true\n"
                                                       "    first: 65\n"
@@ -710,16 +711,20 @@ TEST(ProjectFonts, AFontWithoutSheetIsRenderedFromTheSystemFont) {
     std::string error;
     ASSERT_TRUE(BuildProject(folder.Path(), game, error)) << error;
     const CFont& f = *game.fonts.Get(0);
-    EXPECT_EQ(f.name, "Arial");
+    EXPECT_EQ(f.name, "Liberation Serif");
     EXPECT_EQ(f.size, 14);
     EXPECT_TRUE(f.bold);
     EXPECT_EQ(f.first, 65);
     EXPECT_EQ(f.last, 90);
     ASSERT_GE(f.sheetWidth, 128);
     ASSERT_EQ(f.sheet.size(), size_t(f.sheetWidth) * size_t(f.sheetHeight));
+    // The named family is the one rendered: its advances, not those of the default font.
+    auto serif = platform::CPlatformFont::Open("Liberation Serif", 14, true, false);
+    ASSERT_TRUE(serif);
+    ASSERT_EQ(serif->Family(), "Liberation Serif");
     for (int c = 65; c <= 90; ++c) {
         const RGlyph& g = f.glyphs[size_t(c)];
-        EXPECT_GT(g.advance, 0) << c;
+        EXPECT_EQ(g.advance, serif->TextWidth(char32_t(c))) << c;
         EXPECT_GT(g.height, 14) << c; // a 19-pixel em and more
         int ink = 0;
         for (int y = g.y; y < g.y + g.height; ++y)
