@@ -134,7 +134,7 @@ class RunGame(unittest.TestCase):
     def test_info_lists_unimplemented_functions_the_game_calls(self):
         caller = gf.Object(events={
             3: [(0, gf.Event([
-                gf.Action(argument_texts=["draw_sprite(0, 0, x, y); draw_sprite(0, 1, x, y);"
+                gf.Action(argument_texts=["surface_create(8, 8); surface_create(4, 4);"
                                           "instance_create(0, 0, 0); my_helper(1)"]),
                 gf.Action(kind=0, execution_type=1, function_name="action_bounce",
                           argument_count=2, argument_kinds=[0, 0], argument_texts=["1", "0"]),
@@ -154,10 +154,10 @@ class RunGame(unittest.TestCase):
         # By name; instance_create is implemented, my_helper and draw_text are scripts.
         self.assertEqual(listed, [
             "function_not_implemented action_bounce 1",
-            "function_not_implemented draw_sprite 2",
             "function_not_implemented keyboard_check 1",
             "function_not_implemented mplay_init_ipx 1",
             "function_not_implemented sound_play 1",
+            "function_not_implemented surface_create 2",
         ])
 
 
