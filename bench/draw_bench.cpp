@@ -70,6 +70,44 @@ template <class F> void TimeFrames(benchmark::State& state, double& best, F fram
     if (best <= 0 || t < best) best = t;
 }
 
+// The device's own vertex layout, so that both paths send the same bytes per vertex.
+struct RawVertex {
+    float x, y, z, w;
+    float nx, ny, nz;
+    uint8_t rgba[4];
+    float u, v;
+};
+
+// The quads of the sprites as the device would send them: two triangles each, texture
+// coordinates of the 16 x 16 image in its texture.
+std::vector<RawVertex> RawQuads(int64_t n, int64_t side) {
+    std::vector<RawVertex> v;
+    v.reserve(size_t(n) * 6);
+    const RTexture* t = Textures().Get(g_texture);
+    const float u1 = float(kSide) / float(t->textureWidth);
+    const float v1 = float(kSide) / float(t->textureHeight);
+    for (int64_t i = 0; i < n; ++i) {
+        double x, y;
+        Place(i, x, y);
+        const float l = float(x - 0.5), tp = float(y - 0.5);
+        const float r = l + float(side), b = tp + float(side);
+        const RawVertex c[4] = {{l, tp, 0, 1, 0, 0, 0, {255, 255, 255, 255}, 0, 0},
+                                {r, tp, 0, 1, 0, 0, 0, {255, 255, 255, 255}, u1, 0},
+                                {r, b, 0, 1, 0, 0, 0, {255, 255, 255, 255}, u1, v1},
+                                {l, b, 0, 1, 0, 0, 0, {255, 255, 255, 255}, 0, v1}};
+        for (int k : {1, 2, 0, 2, 3, 0}) v.push_back(c[k]);
+    }
+    return v;
+}
+
+void RawPointers(const std::vector<RawVertex>& v) {
+    const GLsizei stride = sizeof(RawVertex);
+    glVertexPointer(4, GL_FLOAT, stride, &v[0].x);
+    glNormalPointer(GL_FLOAT, stride, &v[0].nx);
+    glColorPointer(4, GL_UNSIGNED_BYTE, stride, &v[0].rgba[0]);
+    glTexCoordPointer(2, GL_FLOAT, stride, &v[0].u);
+}
+
 void BM_DrawSprites(benchmark::State& state) {
     if (!Setup()) {
         state.SkipWithError("no headless device");
@@ -122,13 +160,46 @@ void BM_DrawMixedSprites(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawMixedSprites)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The device's own vertex layout, so that both paths send the same bytes per vertex.
-struct RawVertex {
-    float x, y, z, w;
-    float nx, ny, nz;
-    uint8_t rgba[4];
-    float u, v;
-};
+// The same with plain GL: a bind and a six-vertex draw per quad.
+void BM_RawGLMixed(benchmark::State& state) {
+    if (!Setup()) {
+        state.SkipWithError("no headless device");
+        return;
+    }
+    const int64_t n = state.range(0);
+    RQuad q;
+    Draw_WholeQuad(g_texture, q);
+    Draw_Quad(q);
+    Display_PresentFrame();
+    const std::vector<RawVertex> v = RawQuads(n, 1);
+    GLuint tex[8];
+    glGenTextures(8, tex);
+    std::vector<uint32_t> pixels(size_t(kSide) * kSide, 0xFFFFFFFFu);
+    for (GLuint t : tex) {
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     pixels.data());
+    }
+    double best = 0;
+    TimeFrames(state, best, [&] {
+        Draw_Clear(0xFF000000u);
+        Display_PresentFrame();
+        RawPointers(v);
+        for (int64_t i = 0; i < n; ++i) {
+            glBindTexture(GL_TEXTURE_2D, tex[i % 8]);
+            glDrawArrays(GL_TRIANGLES, GLint(6 * i), 6);
+        }
+        glFinish();
+    });
+    glDeleteTextures(8, tex);
+    // The device's idea of the bound texture is stale now.
+    Draw_WholeQuad(g_mixed[0], q);
+    Draw_Quad(q);
+}
+BENCHMARK(BM_RawGLMixed)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RawGL(benchmark::State& state) {
     if (!Setup()) {
@@ -141,30 +212,11 @@ void BM_RawGL(benchmark::State& state) {
     Draw_WholeQuad(g_texture, q);
     Draw_Quad(q);
     Display_PresentFrame();
-    std::vector<RawVertex> v;
-    v.reserve(size_t(n) * 6);
-    const RTexture* t = Textures().Get(g_texture);
-    const float u1 = float(kSide) / float(t->textureWidth),
-                v1 = float(kSide) / float(t->textureHeight);
-    for (int64_t i = 0; i < n; ++i) {
-        double x, y;
-        Place(i, x, y);
-        const float l = float(x - 0.5), tp = float(y - 0.5), r = l + float(side),
-                    b = tp + float(side);
-        const RawVertex c[4] = {{l, tp, 0, 1, 0, 0, 0, {255, 255, 255, 255}, 0, 0},
-                                {r, tp, 0, 1, 0, 0, 0, {255, 255, 255, 255}, u1, 0},
-                                {r, b, 0, 1, 0, 0, 0, {255, 255, 255, 255}, u1, v1},
-                                {l, b, 0, 1, 0, 0, 0, {255, 255, 255, 255}, 0, v1}};
-        for (int k : {1, 2, 0, 2, 3, 0}) v.push_back(c[k]);
-    }
+    const std::vector<RawVertex> v = RawQuads(n, side);
     TimeFrames(state, g_raw[{n, side}], [&] {
         Draw_Clear(0xFF000000u);
         Display_PresentFrame(); // the clear reaches GL
-        const GLsizei stride = sizeof(RawVertex);
-        glVertexPointer(4, GL_FLOAT, stride, &v[0].x);
-        glNormalPointer(GL_FLOAT, stride, &v[0].nx);
-        glColorPointer(4, GL_UNSIGNED_BYTE, stride, &v[0].rgba[0]);
-        glTexCoordPointer(2, GL_FLOAT, stride, &v[0].u);
+        RawPointers(v);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(v.size()));
         glFinish();
     });

@@ -7,6 +7,10 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -720,11 +724,17 @@ class DeviceGL final : public Device {
     }
 
   private:
+    // Wrap in s and t, magnification and minification filter, as last given to a texture
+    // object; -1 for not known.
+    using SamplerParams = std::array<GLint, 4>;
+    static constexpr SamplerParams kUnknownParams = {-1, -1, -1, -1};
+
     struct Texture {
         GLuint id = 0;
         GLuint fbo = 0;
         int32_t width = 0, height = 0;
         bool renderTarget = false;
+        SamplerParams params = kUnknownParams;
     };
 
     // The window in its colour with the source rectangle of the back buffer scaled into the
@@ -736,8 +746,8 @@ class DeviceGL final : public Device {
         gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
         glClearColor(float((windowColor_ >> 16) & 0xFF) / 255.0f,
-                     float((windowColor_ >> 8) & 0xFF) / 255.0f, float(windowColor_ & 0xFF) / 255.0f,
-                     1);
+                     float((windowColor_ >> 8) & 0xFF) / 255.0f,
+                     float(windowColor_ & 0xFF) / 255.0f, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         RRect src = lastSource_;
         const RRect& dst = lastDest_;
@@ -1089,10 +1099,17 @@ class DeviceGL final : public Device {
         auto filter = [](uint32_t f) -> GLint {
             return ETextureFilter(f) == ETextureFilter::Linear ? GL_LINEAR : GL_NEAREST;
         };
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, address(T(ETextureState::AddressU)));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, address(T(ETextureState::AddressV)));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter(T(ETextureState::MagFilter)));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter(T(ETextureState::MinFilter)));
+        // Sampler states live in the texture object: only changes are sent, so that drawing
+        // sprites of many textures costs a bind per change of texture.
+        const SamplerParams want = {
+            address(T(ETextureState::AddressU)), address(T(ETextureState::AddressV)),
+            filter(T(ETextureState::MagFilter)), filter(T(ETextureState::MinFilter))};
+        SamplerParams& have = t ? t->params : whiteParams_;
+        const GLenum names[4] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_MAG_FILTER,
+                                 GL_TEXTURE_MIN_FILTER};
+        for (size_t i = 0; i < 4; ++i)
+            if (have[i] != want[i]) glTexParameteri(GL_TEXTURE_2D, names[i], want[i]);
+        have = want;
         textureDirty_ = false;
     }
 
@@ -1129,6 +1146,7 @@ class DeviceGL final : public Device {
     int32_t maxTextureSize_ = 0;
     GLuint backFbo_ = 0, backColor_ = 0, backDepth_ = 0;
     GLuint white_ = 0;
+    SamplerParams whiteParams_ = kUnknownParams;
     std::unordered_map<TextureHandle, Texture> textures_;
     TextureHandle nextHandle_ = 1;
     TextureHandle bound_ = 0;
@@ -1160,9 +1178,26 @@ class DeviceGL final : public Device {
     std::vector<GLVertex> scratch_;
 };
 
+// Mesa's software rasteriser allocates and frees blocks of several megabytes for every batch
+// of drawing. With glibc's adaptive thresholds those come and go with mmap or by trimming the
+// heap, and each time the kernel faults in and zeroes the pages again: frames of many draws
+// then cost ten to twenty times more, depending on the order earlier blocks came in. Fixed
+// thresholds above those sizes keep the blocks in the heap for reuse.
+void KeepDriverBlocksInHeap() {
+#if defined(__GLIBC__)
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 128 << 20);
+        return true;
+    }();
+    (void)done;
+#endif
+}
+
 std::unique_ptr<Device> Finish(std::unique_ptr<GLContext> ctx, int32_t width, int32_t height,
                                std::string& error) {
     if (!ctx) return nullptr;
+    KeepDriverBlocksInHeap();
     if (width < 1 || height < 1) {
         error = "the back buffer needs a size of at least 1 x 1";
         return nullptr;
