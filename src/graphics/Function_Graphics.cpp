@@ -6,6 +6,7 @@
 #include "runner/Sprite_Class.h"
 #include "runner/Support_Real.h"
 #include "script/Code_Error.h"
+#include "script/Function_Args.h"
 #include "world/Instance_Class.h"
 #include "world/Path_Main.h"
 #include "world/Room_Class.h"
@@ -19,31 +20,14 @@ namespace {
 
 using platform::EBlend;
 
-double R(const RValue* a, int i) {
-    return a[i].Real();
-}
-
-int32_t Int(const RValue* a, int i) {
-    return RoundToInt32(a[i].Real());
-}
-
-bool Flag(const RValue* a, int i) {
-    return RealIsTrue(a[i].Real());
-}
-
-// Only the low 24 bits of a colour matter; larger values keep their low bits.
-int32_t Colour(const RValue* a, int i) {
-    return int32_t(uint32_t(RoundToInt64(a[i].Real())));
-}
-
 // A colour argument with the drawing alpha.
 uint32_t Word(const RValue* a, int i) {
-    return Draw_ColorWord(Colour(a, i), DrawState().alpha);
+    return Draw_ColorWord(ArgColour(a, i), DrawState().alpha);
 }
 
 // A colour argument with an alpha argument.
 uint32_t Word(const RValue* a, int colour, int alpha) {
-    return Draw_ColorWord(Colour(a, colour), R(a, alpha));
+    return Draw_ColorWord(ArgColour(a, colour), ArgReal(a, alpha));
 }
 
 uint32_t Current() {
@@ -53,11 +37,11 @@ uint32_t Current() {
 // ---- state ----
 
 void F_draw_set_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_SetColor(Colour(a, 0));
+    Draw_SetColor(ArgColour(a, 0));
 }
 
 void F_draw_set_alpha(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_SetAlpha(R(a, 0));
+    Draw_SetAlpha(ArgReal(a, 0));
 }
 
 void F_draw_get_color(CInstance*, CInstance*, int, RValue& result, RValue*) {
@@ -69,7 +53,7 @@ void F_draw_get_alpha(CInstance*, CInstance*, int, RValue& result, RValue*) {
 }
 
 void F_draw_set_blend_mode(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    switch (Int(a, 0)) {
+    switch (ArgInt(a, 0)) {
     case 1:
         Display_SetBlend(EBlend::SrcAlpha, EBlend::One);
         break;
@@ -87,11 +71,11 @@ void F_draw_set_blend_mode(CInstance*, CInstance*, int, RValue&, RValue* a) {
 
 void F_draw_set_blend_mode_ext(CInstance*, CInstance*, int, RValue&, RValue* a) {
     // The device ignores factors it does not know, as Direct3D does.
-    Display_SetBlend(EBlend(uint32_t(Int(a, 0))), EBlend(uint32_t(Int(a, 1))));
+    Display_SetBlend(EBlend(uint32_t(ArgInt(a, 0))), EBlend(uint32_t(ArgInt(a, 1))));
 }
 
 void F_draw_clear(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_Clear(Draw_ColorWord(Colour(a, 0), 1.0));
+    Draw_Clear(Draw_ColorWord(ArgColour(a, 0), 1.0));
 }
 
 void F_draw_clear_alpha(CInstance*, CInstance*, int, RValue&, RValue* a) {
@@ -99,117 +83,124 @@ void F_draw_clear_alpha(CInstance*, CInstance*, int, RValue&, RValue* a) {
 }
 
 void F_draw_set_circle_precision(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_SetCirclePrecision(Int(a, 0));
+    Draw_SetCirclePrecision(ArgInt(a, 0));
 }
 
 void F_texture_set_interpolation(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Display_SetInterpolation(Flag(a, 0));
+    Display_SetInterpolation(ArgFlag(a, 0));
 }
 
 void F_texture_set_blending(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Display_SetTextureBlending(Flag(a, 0));
+    Display_SetTextureBlending(ArgFlag(a, 0));
 }
 
 void F_texture_set_repeat(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Display_SetRepeat(Flag(a, 0));
+    Display_SetRepeat(ArgFlag(a, 0));
 }
 
 // ---- primitives ----
 
 void F_draw_point(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_Point(R(a, 0), R(a, 1), Current());
+    Draw_Point(ArgReal(a, 0), ArgReal(a, 1), Current());
 }
 
 void F_draw_point_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_Point(R(a, 0), R(a, 1), Word(a, 2));
+    Draw_Point(ArgReal(a, 0), ArgReal(a, 1), Word(a, 2));
 }
 
 void F_draw_line(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_Line(R(a, 0), R(a, 1), R(a, 2), R(a, 3), Current(), Current());
+    Draw_Line(ArgReal(a, 0), ArgReal(a, 1), ArgReal(a, 2), ArgReal(a, 3), Current(), Current());
 }
 
 void F_draw_line_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_Line(R(a, 0), R(a, 1), R(a, 2), R(a, 3), Word(a, 4), Word(a, 5));
+    Draw_Line(ArgReal(a, 0), ArgReal(a, 1), ArgReal(a, 2), ArgReal(a, 3), Word(a, 4), Word(a, 5));
 }
 
 void F_draw_line_width(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_LineWidth(R(a, 0), R(a, 1), R(a, 2), R(a, 3), R(a, 4), Current(), Current());
+    Draw_LineWidth(ArgReal(a, 0), ArgReal(a, 1), ArgReal(a, 2), ArgReal(a, 3), ArgReal(a, 4),
+                   Current(), Current());
 }
 
 void F_draw_line_width_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_LineWidth(R(a, 0), R(a, 1), R(a, 2), R(a, 3), R(a, 4), Word(a, 5), Word(a, 6));
+    Draw_LineWidth(ArgReal(a, 0), ArgReal(a, 1), ArgReal(a, 2), ArgReal(a, 3), ArgReal(a, 4),
+                   Word(a, 5), Word(a, 6));
 }
 
 void F_draw_rectangle(CInstance*, CInstance*, int, RValue&, RValue* a) {
     const uint32_t c = Current();
-    Draw_Rectangle(R(a, 0), R(a, 1), R(a, 2), R(a, 3), {c, c, c, c}, Flag(a, 4));
+    Draw_Rectangle(ArgReal(a, 0), ArgReal(a, 1), ArgReal(a, 2), ArgReal(a, 3), {c, c, c, c},
+                   ArgFlag(a, 4));
 }
 
 void F_draw_rectangle_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_Rectangle(R(a, 0), R(a, 1), R(a, 2), R(a, 3),
-                   {Word(a, 4), Word(a, 5), Word(a, 6), Word(a, 7)}, Flag(a, 8));
+    Draw_Rectangle(ArgReal(a, 0), ArgReal(a, 1), ArgReal(a, 2), ArgReal(a, 3),
+                   {Word(a, 4), Word(a, 5), Word(a, 6), Word(a, 7)}, ArgFlag(a, 8));
 }
 
 void F_draw_roundrect(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_RoundRect(R(a, 0), R(a, 1), R(a, 2), R(a, 3), Current(), Current(), Flag(a, 4));
+    Draw_RoundRect(ArgReal(a, 0), ArgReal(a, 1), ArgReal(a, 2), ArgReal(a, 3), Current(), Current(),
+                   ArgFlag(a, 4));
 }
 
 void F_draw_roundrect_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_RoundRect(R(a, 0), R(a, 1), R(a, 2), R(a, 3), Word(a, 4), Word(a, 5), Flag(a, 6));
+    Draw_RoundRect(ArgReal(a, 0), ArgReal(a, 1), ArgReal(a, 2), ArgReal(a, 3), Word(a, 4),
+                   Word(a, 5), ArgFlag(a, 6));
 }
 
 void F_draw_triangle(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_Triangle(R(a, 0), R(a, 1), R(a, 2), R(a, 3), R(a, 4), R(a, 5), Current(), Current(),
-                  Current(), Flag(a, 6));
+    Draw_Triangle(ArgReal(a, 0), ArgReal(a, 1), ArgReal(a, 2), ArgReal(a, 3), ArgReal(a, 4),
+                  ArgReal(a, 5), Current(), Current(), Current(), ArgFlag(a, 6));
 }
 
 void F_draw_triangle_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_Triangle(R(a, 0), R(a, 1), R(a, 2), R(a, 3), R(a, 4), R(a, 5), Word(a, 6), Word(a, 7),
-                  Word(a, 8), Flag(a, 9));
+    Draw_Triangle(ArgReal(a, 0), ArgReal(a, 1), ArgReal(a, 2), ArgReal(a, 3), ArgReal(a, 4),
+                  ArgReal(a, 5), Word(a, 6), Word(a, 7), Word(a, 8), ArgFlag(a, 9));
 }
 
 void F_draw_circle(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_Circle(R(a, 0), R(a, 1), R(a, 2), Current(), Current(), Flag(a, 3));
+    Draw_Circle(ArgReal(a, 0), ArgReal(a, 1), ArgReal(a, 2), Current(), Current(), ArgFlag(a, 3));
 }
 
 void F_draw_circle_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_Circle(R(a, 0), R(a, 1), R(a, 2), Word(a, 3), Word(a, 4), Flag(a, 5));
+    Draw_Circle(ArgReal(a, 0), ArgReal(a, 1), ArgReal(a, 2), Word(a, 3), Word(a, 4), ArgFlag(a, 5));
 }
 
 void F_draw_ellipse(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_Ellipse(R(a, 0), R(a, 1), R(a, 2), R(a, 3), Current(), Current(), Flag(a, 4));
+    Draw_Ellipse(ArgReal(a, 0), ArgReal(a, 1), ArgReal(a, 2), ArgReal(a, 3), Current(), Current(),
+                 ArgFlag(a, 4));
 }
 
 void F_draw_ellipse_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_Ellipse(R(a, 0), R(a, 1), R(a, 2), R(a, 3), Word(a, 4), Word(a, 5), Flag(a, 6));
+    Draw_Ellipse(ArgReal(a, 0), ArgReal(a, 1), ArgReal(a, 2), ArgReal(a, 3), Word(a, 4), Word(a, 5),
+                 ArgFlag(a, 6));
 }
 
 void F_draw_arrow(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_Arrow(R(a, 0), R(a, 1), R(a, 2), R(a, 3), R(a, 4));
+    Draw_Arrow(ArgReal(a, 0), ArgReal(a, 1), ArgReal(a, 2), ArgReal(a, 3), ArgReal(a, 4));
 }
 
 void F_draw_button(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_Button(R(a, 0), R(a, 1), R(a, 2), R(a, 3), Flag(a, 4));
+    Draw_Button(ArgReal(a, 0), ArgReal(a, 1), ArgReal(a, 2), ArgReal(a, 3), ArgFlag(a, 4));
 }
 
 void F_draw_healthbar(CInstance*, CInstance*, int, RValue&, RValue* a) {
     RHealthBar bar;
-    bar.x1 = R(a, 0);
-    bar.y1 = R(a, 1);
-    bar.x2 = R(a, 2);
-    bar.y2 = R(a, 3);
-    bar.amount = R(a, 4);
-    bar.backColour = Colour(a, 5);
-    bar.minColour = Colour(a, 6);
-    bar.maxColour = Colour(a, 7);
-    bar.direction = Int(a, 8);
-    bar.showBack = Flag(a, 9);
-    bar.showBorder = Flag(a, 10);
+    bar.x1 = ArgReal(a, 0);
+    bar.y1 = ArgReal(a, 1);
+    bar.x2 = ArgReal(a, 2);
+    bar.y2 = ArgReal(a, 3);
+    bar.amount = ArgReal(a, 4);
+    bar.backColour = ArgColour(a, 5);
+    bar.minColour = ArgColour(a, 6);
+    bar.maxColour = ArgColour(a, 7);
+    bar.direction = ArgInt(a, 8);
+    bar.showBack = ArgFlag(a, 9);
+    bar.showBorder = ArgFlag(a, 10);
     Draw_HealthBar(bar);
 }
 
 void F_draw_path(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    const CPathCurve* curve = Path_Curve(Int(a, 0));
+    const CPathCurve* curve = Path_Curve(ArgInt(a, 0));
     if (!curve) {
         ReportRuntimeError("Trying to drawn non-existing path.", false);
         return;
@@ -218,9 +209,9 @@ void F_draw_path(CInstance*, CInstance*, int, RValue&, RValue* a) {
     if (p.empty()) return;
     // A relative path starts at (x, y).
     double dx = 0, dy = 0;
-    if (!Flag(a, 3)) {
-        dx = R(a, 1) - p[0].x;
-        dy = R(a, 2) - p[0].y;
+    if (!ArgFlag(a, 3)) {
+        dx = ArgReal(a, 1) - p[0].x;
+        dy = ArgReal(a, 2) - p[0].y;
     }
     // Through a fixed buffer, each chunk starting where the one before ended.
     static RPoint2 chunk[256];
@@ -235,27 +226,27 @@ void F_draw_path(CInstance*, CInstance*, int, RValue&, RValue* a) {
 // ---- the primitive list ----
 
 void F_draw_primitive_begin(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_PrimitiveBegin(Int(a, 0), -1);
+    Draw_PrimitiveBegin(ArgInt(a, 0), -1);
 }
 
 void F_draw_primitive_begin_texture(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_PrimitiveBegin(Int(a, 0), Int(a, 1));
+    Draw_PrimitiveBegin(ArgInt(a, 0), ArgInt(a, 1));
 }
 
 void F_draw_vertex(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_PrimitiveVertex(R(a, 0), R(a, 1), 0, 0, Current());
+    Draw_PrimitiveVertex(ArgReal(a, 0), ArgReal(a, 1), 0, 0, Current());
 }
 
 void F_draw_vertex_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_PrimitiveVertex(R(a, 0), R(a, 1), 0, 0, Word(a, 2, 3));
+    Draw_PrimitiveVertex(ArgReal(a, 0), ArgReal(a, 1), 0, 0, Word(a, 2, 3));
 }
 
 void F_draw_vertex_texture(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_PrimitiveVertex(R(a, 0), R(a, 1), R(a, 2), R(a, 3), Current());
+    Draw_PrimitiveVertex(ArgReal(a, 0), ArgReal(a, 1), ArgReal(a, 2), ArgReal(a, 3), Current());
 }
 
 void F_draw_vertex_texture_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Draw_PrimitiveVertex(R(a, 0), R(a, 1), R(a, 2), R(a, 3), Word(a, 4, 5));
+    Draw_PrimitiveVertex(ArgReal(a, 0), ArgReal(a, 1), ArgReal(a, 2), ArgReal(a, 3), Word(a, 4, 5));
 }
 
 void F_draw_primitive_end(CInstance*, CInstance*, int, RValue&, RValue*) {
@@ -273,12 +264,12 @@ struct RSource {
 
 template <bool kSprite> bool Source(CInstance* self, RValue*& a, RSource& src) {
     if constexpr (kSprite) {
-        const CSprite* sprite = GameSprite(Int(a, 0));
+        const CSprite* sprite = GameSprite(ArgInt(a, 0));
         if (!sprite) {
             ReportRuntimeError("Trying to draw non-existing sprite.", false);
             return false;
         }
-        int64_t index = RoundToInt64(R(a, 1));
+        int64_t index = RoundToInt64(ArgReal(a, 1));
         // A negative subimage stands for the caller's current one.
         if (index < 0 && self) index = RoundToInt64(std::floor(self->image_index));
         const int32_t sub = Draw_Subimage(index, sprite->ImageCount());
@@ -288,7 +279,7 @@ template <bool kSprite> bool Source(CInstance* self, RValue*& a, RSource& src) {
         src.originX = sprite->xOrigin;
         src.originY = sprite->yOrigin;
     } else {
-        const CBackground* back = GameBackground(Int(a, 0));
+        const CBackground* back = GameBackground(ArgInt(a, 0));
         if (!back) {
             ReportRuntimeError("Trying to draw non-existing background.", false);
             return false;
@@ -308,8 +299,8 @@ template <bool kSprite> void F_plain(CInstance* self, CInstance*, int, RValue&, 
     RSource s;
     RQuad q;
     if (!Source<kSprite>(self, a, s) || !Draw_WholeQuad(s.texture, q)) return;
-    q.x = R(a, 0);
-    q.y = R(a, 1);
+    q.x = ArgReal(a, 0);
+    q.y = ArgReal(a, 1);
     q.originX = s.originX;
     q.originY = s.originY;
     Draw_Quad(q);
@@ -320,13 +311,13 @@ template <bool kSprite> void F_ext(CInstance* self, CInstance*, int, RValue&, RV
     RSource s;
     RQuad q;
     if (!Source<kSprite>(self, a, s) || !Draw_WholeQuad(s.texture, q)) return;
-    q.x = R(a, 0);
-    q.y = R(a, 1);
+    q.x = ArgReal(a, 0);
+    q.y = ArgReal(a, 1);
     q.originX = s.originX;
     q.originY = s.originY;
-    q.xscale = R(a, 2);
-    q.yscale = R(a, 3);
-    q.angle = R(a, 4);
+    q.xscale = ArgReal(a, 2);
+    q.yscale = ArgReal(a, 3);
+    q.angle = ArgReal(a, 4);
     SetColours(q, Word(a, 5, 6));
     Draw_Quad(q);
 }
@@ -337,10 +328,10 @@ void F_stretched(CInstance* self, CInstance*, int, RValue&, RValue* a) {
     RSource s;
     RQuad q;
     if (!Source<kSprite>(self, a, s) || !Draw_WholeQuad(s.texture, q)) return;
-    const double w = R(a, 2), h = R(a, 3);
+    const double w = ArgReal(a, 2), h = ArgReal(a, 3);
     if (!(w > 0) || !(h > 0)) return;
-    q.x = R(a, 0);
-    q.y = R(a, 1);
+    q.x = ArgReal(a, 0);
+    q.y = ArgReal(a, 1);
     q.xscale = w / q.width;
     q.yscale = h / q.height;
     if constexpr (kColour) SetColours(q, Word(a, 4, 5));
@@ -353,12 +344,12 @@ template <bool kSprite> bool Part(CInstance* self, RValue*& a, RQuad& q) {
     RSource s;
     if (!Source<kSprite>(self, a, s)) return false;
     q.texture = s.texture;
-    q.left = R(a, 0);
-    q.top = R(a, 1);
-    q.width = R(a, 2);
-    q.height = R(a, 3);
-    q.x = R(a, 4);
-    q.y = R(a, 5);
+    q.left = ArgReal(a, 0);
+    q.top = ArgReal(a, 1);
+    q.width = ArgReal(a, 2);
+    q.height = ArgReal(a, 3);
+    q.x = ArgReal(a, 4);
+    q.y = ArgReal(a, 5);
     a += 6;
     return true;
 }
@@ -369,8 +360,8 @@ void F_part(CInstance* self, CInstance*, int, RValue&, RValue* a) {
     RQuad q;
     if (!Part<kSprite>(self, a, q)) return;
     if constexpr (kExt) {
-        q.xscale = R(a, 0);
-        q.yscale = R(a, 1);
+        q.xscale = ArgReal(a, 0);
+        q.yscale = ArgReal(a, 1);
         SetColours(q, Word(a, 2, 3));
     }
     Draw_Quad(q);
@@ -380,9 +371,9 @@ void F_part(CInstance* self, CInstance*, int, RValue&, RValue* a) {
 template <bool kSprite> void F_general(CInstance* self, CInstance*, int, RValue&, RValue* a) {
     RQuad q;
     if (!Part<kSprite>(self, a, q)) return;
-    q.xscale = R(a, 0);
-    q.yscale = R(a, 1);
-    q.angle = R(a, 2);
+    q.xscale = ArgReal(a, 0);
+    q.yscale = ArgReal(a, 1);
+    q.angle = ArgReal(a, 2);
     for (int i = 0; i < 4; ++i) q.colors[i] = Word(a, 3 + i, 7);
     Draw_Quad(q);
 }
@@ -396,15 +387,15 @@ void F_tiled(CInstance* self, CInstance*, int, RValue&, RValue* a) {
     if (!room) return;
     RTiled t;
     t.texture = s.texture;
-    t.x = R(a, 0);
-    t.y = R(a, 1);
+    t.x = ArgReal(a, 0);
+    t.y = ArgReal(a, 1);
     t.width = room->width;
     t.height = room->height;
     t.originX = s.originX;
     t.originY = s.originY;
     if constexpr (kExt) {
-        t.xscale = R(a, 2);
-        t.yscale = R(a, 3);
+        t.xscale = ArgReal(a, 2);
+        t.yscale = ArgReal(a, 3);
         t.color = Word(a, 4, 5);
     }
     Draw_Tiled(t);

@@ -10,6 +10,7 @@
 #include "runner/Support_Real.h"
 #include "runner/Text_Encoding.h"
 #include "script/Code_Error.h"
+#include "script/Function_Args.h"
 #include "world/Instance_Class.h"
 #include "world/Run_Global.h"
 
@@ -18,10 +19,6 @@
 namespace quarrow {
 
 namespace {
-
-int32_t Int(const RValue* a, int i) {
-    return RoundToInt32(a[i].Real());
-}
 
 int64_t Long(const RValue* a, int i) {
     return RoundToInt64(a[i].Real());
@@ -40,7 +37,7 @@ void F_make_color_rgb(CInstance*, CInstance*, int, RValue& r, RValue* a) {
 }
 
 void F_make_color_hsv(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    const RRgb c = HsvToRgb(Int(a, 0), Int(a, 1), Int(a, 2));
+    const RRgb c = HsvToRgb(ArgInt(a, 0), ArgInt(a, 1), ArgInt(a, 2));
     r.SetReal(GameColor(c.red, c.green, c.blue));
 }
 
@@ -76,7 +73,7 @@ void F_merge_color(CInstance*, CInstance*, int, RValue& r, RValue* a) {
 // ---- textures ----
 
 void F_sprite_get_texture(CInstance* self, CInstance*, int, RValue& r, RValue* a) {
-    const CSprite* sprite = GameSprites().Get(Int(a, 0));
+    const CSprite* sprite = GameSprites().Get(ArgInt(a, 0));
     if (!sprite) {
         ReportRuntimeError("Trying to get texture from non-existing sprite.", false);
         return;
@@ -90,7 +87,7 @@ void F_sprite_get_texture(CInstance* self, CInstance*, int, RValue& r, RValue* a
 }
 
 void F_background_get_texture(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    const CBackground* back = GameBackgrounds().Get(Int(a, 0));
+    const CBackground* back = GameBackgrounds().Get(ArgInt(a, 0));
     if (!back) {
         ReportRuntimeError("Trying to get texture from non-existing background.", false);
         return;
@@ -99,15 +96,15 @@ void F_background_get_texture(CInstance*, CInstance*, int, RValue& r, RValue* a)
 }
 
 void F_texture_exists(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    r.SetReal(Textures().Exists(Int(a, 0)) ? 1 : 0);
+    r.SetReal(Textures().Exists(ArgInt(a, 0)) ? 1 : 0);
 }
 
 void F_texture_get_width(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    r.SetReal(Textures().WidthFactor(Int(a, 0)));
+    r.SetReal(Textures().WidthFactor(ArgInt(a, 0)));
 }
 
 void F_texture_get_height(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    r.SetReal(Textures().HeightFactor(Int(a, 0)));
+    r.SetReal(Textures().HeightFactor(ArgInt(a, 0)));
 }
 
 // Our device keeps every texture resident in the memory it draws from: there is nothing to
@@ -132,7 +129,7 @@ void F_screen_save(CInstance*, CInstance*, int, RValue&, RValue* a) {
 }
 
 void F_screen_save_part(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    SaveScreen(a[0], Int(a, 1), Int(a, 2), Int(a, 3), Int(a, 4));
+    SaveScreen(a[0], ArgInt(a, 1), ArgInt(a, 2), ArgInt(a, 3), ArgInt(a, 4));
 }
 
 constexpr RFunctionImpl kFunctions[] = {

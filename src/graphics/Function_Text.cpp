@@ -8,6 +8,7 @@
 #include "runner/Sprite_Class.h"
 #include "runner/Support_Real.h"
 #include "script/Code_Error.h"
+#include "script/Function_Args.h"
 #include "script/Function_Math.h"
 #include "world/Run_Global.h"
 
@@ -16,23 +17,6 @@
 namespace quarrow {
 
 namespace {
-
-double R(const RValue* a, int i) {
-    return a[i].Real();
-}
-
-int32_t Int(const RValue* a, int i) {
-    return RoundToInt32(a[i].Real());
-}
-
-bool Flag(const RValue* a, int i) {
-    return RealIsTrue(a[i].Real());
-}
-
-// Only the low 24 bits of a colour matter.
-int32_t Colour(const RValue* a, int i) {
-    return int32_t(uint32_t(RoundToInt64(a[i].Real())));
-}
 
 // A text argument; a real is written as `string` writes it (2.5 as 2.50, 3 as 3).
 std::string Text(const RValue* a, int i) {
@@ -49,39 +33,39 @@ RTextPaint Plain() {
 RTextPaint Gradient(const RValue* a, int i) {
     RTextPaint paint;
     paint.gradient = true;
-    paint.c1 = Colour(a, i);
-    paint.c2 = Colour(a, i + 1);
-    paint.c3 = Colour(a, i + 2);
-    paint.c4 = Colour(a, i + 3);
-    paint.alpha = R(a, i + 4);
+    paint.c1 = ArgColour(a, i);
+    paint.c2 = ArgColour(a, i + 1);
+    paint.c3 = ArgColour(a, i + 2);
+    paint.c4 = ArgColour(a, i + 3);
+    paint.alpha = ArgReal(a, i + 4);
     return paint;
 }
 
 // Plain text at a[0], a[1] of a[2]; with `ext` separation a[3] and wrapping width a[4].
 void Draw(const RValue* a, bool ext, const RTextPaint& paint) {
     const RTextState& state = TextState();
-    Text_Draw(Text_Font(), R(a, 0), R(a, 1), Text(a, 2), ext ? Int(a, 3) : -1, ext ? Int(a, 4) : -1,
-              state.halign, state.valign, paint);
+    Text_Draw(Text_Font(), ArgReal(a, 0), ArgReal(a, 1), Text(a, 2), ext ? ArgInt(a, 3) : -1,
+              ext ? ArgInt(a, 4) : -1, state.halign, state.valign, paint);
 }
 
 // The same scaled and turned by the three arguments from `i` on.
 void DrawTransformed(const RValue* a, bool ext, int i, const RTextPaint& paint) {
     const RTextState& state = TextState();
-    Text_DrawTransformed(Text_Font(), R(a, 0), R(a, 1), Text(a, 2), ext ? Int(a, 3) : -1,
-                         ext ? Int(a, 4) : -1, R(a, i), R(a, i + 1), R(a, i + 2), state.halign,
-                         state.valign, paint);
+    Text_DrawTransformed(Text_Font(), ArgReal(a, 0), ArgReal(a, 1), Text(a, 2),
+                         ext ? ArgInt(a, 3) : -1, ext ? ArgInt(a, 4) : -1, ArgReal(a, i),
+                         ArgReal(a, i + 1), ArgReal(a, i + 2), state.halign, state.valign, paint);
 }
 
 // ---- state and measuring ----
 
 void F_draw_set_font(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Text_SetFont(Int(a, 0));
+    Text_SetFont(ArgInt(a, 0));
 }
 void F_draw_set_halign(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Text_SetHAlign(Int(a, 0));
+    Text_SetHAlign(ArgInt(a, 0));
 }
 void F_draw_set_valign(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Text_SetVAlign(Int(a, 0));
+    Text_SetVAlign(ArgInt(a, 0));
 }
 void F_string_width(CInstance*, CInstance*, int, RValue& r, RValue* a) {
     r.SetReal(Text_Width(Text_Font(), Text(a, 0), -1));
@@ -90,10 +74,10 @@ void F_string_height(CInstance*, CInstance*, int, RValue& r, RValue* a) {
     r.SetReal(Text_Height(Text_Font(), Text(a, 0), -1, -1));
 }
 void F_string_width_ext(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    r.SetReal(Text_Width(Text_Font(), Text(a, 0), Int(a, 2)));
+    r.SetReal(Text_Width(Text_Font(), Text(a, 0), ArgInt(a, 2)));
 }
 void F_string_height_ext(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    r.SetReal(Text_Height(Text_Font(), Text(a, 0), Int(a, 1), Int(a, 2)));
+    r.SetReal(Text_Height(Text_Font(), Text(a, 0), ArgInt(a, 1), ArgInt(a, 2)));
 }
 
 // ---- drawing ----
@@ -129,15 +113,16 @@ void F_draw_text_ext_transformed_color(CInstance*, CInstance*, int, RValue&, RVa
 // `font`, with its texture.
 void MakeSystem(CFont& font, const RValue* a, int i) {
     Font_FreeTexture(font);
-    Font_MakeSystem(font, Text(a, i), Int(a, i + 1), Flag(a, i + 2), Flag(a, i + 3), Int(a, i + 4),
-                    Int(a, i + 5));
+    Font_MakeSystem(font, Text(a, i), ArgInt(a, i + 1), ArgFlag(a, i + 2), ArgFlag(a, i + 3),
+                    ArgInt(a, i + 4), ArgInt(a, i + 5));
     Font_CreateTexture(font);
 }
 
 // The sprite font of arguments i .. i + 3 (sprite, first, proportional, separation).
 void MakeSprite(CFont& font, const CSprite& sprite, const RValue* a, int i) {
     Font_FreeTexture(font);
-    Font_MakeSprite(font, sprite, Int(a, i), Int(a, i + 1), Flag(a, i + 2), Int(a, i + 3));
+    Font_MakeSprite(font, sprite, ArgInt(a, i), ArgInt(a, i + 1), ArgFlag(a, i + 2),
+                    ArgInt(a, i + 3));
 }
 
 void F_font_add(CInstance*, CInstance*, int, RValue& r, RValue* a) {
@@ -146,7 +131,7 @@ void F_font_add(CInstance*, CInstance*, int, RValue& r, RValue* a) {
     r.SetReal(GameFonts().AddNew(std::move(font)));
 }
 void F_font_add_sprite(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    const CSprite* sprite = GameSprite(Int(a, 0));
+    const CSprite* sprite = GameSprite(ArgInt(a, 0));
     if (!sprite) {
         ReportRuntimeError("Trying to create font from non-existing sprite.", false);
         return;
@@ -156,7 +141,7 @@ void F_font_add_sprite(CInstance*, CInstance*, int, RValue& r, RValue* a) {
     r.SetReal(GameFonts().AddNew(std::move(font)));
 }
 void F_font_replace(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    CFont* font = GameFonts().Get(Int(a, 0));
+    CFont* font = GameFonts().Get(ArgInt(a, 0));
     if (!font) {
         ReportRuntimeError("Trying to replace non-existing font.", false);
         return;
@@ -164,12 +149,12 @@ void F_font_replace(CInstance*, CInstance*, int, RValue&, RValue* a) {
     MakeSystem(*font, a, 1);
 }
 void F_font_replace_sprite(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    CFont* font = GameFonts().Get(Int(a, 0));
+    CFont* font = GameFonts().Get(ArgInt(a, 0));
     if (!font) {
         ReportRuntimeError("Trying to replace non-existing font.", false);
         return;
     }
-    const CSprite* sprite = GameSprite(Int(a, 1));
+    const CSprite* sprite = GameSprite(ArgInt(a, 1));
     if (!sprite) {
         ReportRuntimeError("Trying to replace font from non-existing sprite.", false);
         return;
@@ -177,7 +162,7 @@ void F_font_replace_sprite(CInstance*, CInstance*, int, RValue&, RValue* a) {
     MakeSprite(*font, *sprite, a, 1);
 }
 void F_font_delete(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    const int32_t index = Int(a, 0);
+    const int32_t index = ArgInt(a, 0);
     CFont* font = GameFonts().Get(index);
     if (!font) {
         ReportRuntimeError("Trying to delete non-existing font.", false);

@@ -4,6 +4,7 @@
 #include "runner/Room_Main.h"
 #include "runner/Support_Real.h"
 #include "script/Code_Error.h"
+#include "script/Function_Args.h"
 #include "world/Room_Class.h"
 #include "world/Run_Global.h"
 
@@ -11,14 +12,10 @@ namespace quarrow {
 
 namespace {
 
-int32_t Int(const RValue* a, int i) {
-    return RoundToInt32(a[i].Real());
-}
-
 // The tile with the id in argument 0; reports a missing one.
 RTile* Tile(const RValue* a) {
     CRunRoom* room = World().room;
-    const int index = room ? room->TileIndex(Int(a, 0)) : -1;
+    const int index = room ? room->TileIndex(ArgInt(a, 0)) : -1;
     if (index < 0) {
         ReportRuntimeError("Tile does not exist.", false);
         return nullptr;
@@ -63,15 +60,15 @@ void F_tile_set_visible(CInstance*, CInstance*, int, RValue&, RValue* a) {
 
 void F_tile_set_background(CInstance*, CInstance*, int, RValue&, RValue* a) {
     RTile* t = Tile(a);
-    if (t && BackgroundExists(Int(a, 1))) t->background = Int(a, 1);
+    if (t && BackgroundExists(ArgInt(a, 1))) t->background = ArgInt(a, 1);
 }
 
 void F_tile_set_region(CInstance*, CInstance*, int, RValue&, RValue* a) {
     if (RTile* t = Tile(a)) {
-        t->left = Int(a, 1);
-        t->top = Int(a, 2);
-        t->width = Int(a, 3);
-        t->height = Int(a, 4);
+        t->left = ArgInt(a, 1);
+        t->top = ArgInt(a, 2);
+        t->width = ArgInt(a, 3);
+        t->height = ArgInt(a, 4);
     }
 }
 
@@ -104,13 +101,13 @@ void F_tile_set_alpha(CInstance*, CInstance*, int, RValue&, RValue* a) {
 void F_tile_add(CInstance*, CInstance*, int, RValue& r, RValue* a) {
     r.SetReal(-1);
     CRunRoom* room = World().room;
-    if (!BackgroundExists(Int(a, 0)) || !room) return;
+    if (!BackgroundExists(ArgInt(a, 0)) || !room) return;
     RTile t;
-    t.background = Int(a, 0);
-    t.left = Int(a, 1);
-    t.top = Int(a, 2);
-    t.width = Int(a, 3);
-    t.height = Int(a, 4);
+    t.background = ArgInt(a, 0);
+    t.left = ArgInt(a, 1);
+    t.top = ArgInt(a, 2);
+    t.width = ArgInt(a, 3);
+    t.height = ArgInt(a, 4);
     t.x = a[5].Real();
     t.y = a[6].Real();
     t.depth = a[7].Real();
@@ -119,22 +116,22 @@ void F_tile_add(CInstance*, CInstance*, int, RValue& r, RValue* a) {
 
 void F_tile_delete(CInstance*, CInstance*, int, RValue&, RValue* a) {
     CRunRoom* room = World().room;
-    if (Tile(a)) room->DeleteTileAt(room->TileIndex(Int(a, 0)));
+    if (Tile(a)) room->DeleteTileAt(room->TileIndex(ArgInt(a, 0)));
 }
 
 void F_tile_exists(CInstance*, CInstance*, int, RValue& r, RValue* a) {
     CRunRoom* room = World().room;
-    r.SetReal(room && room->TileIndex(Int(a, 0)) >= 0 ? 1 : 0);
+    r.SetReal(room && room->TileIndex(ArgInt(a, 0)) >= 0 ? 1 : 0);
 }
 
 void F_tile_find(CInstance*, CInstance*, int, RValue& r, RValue* a) {
     CRunRoom* room = World().room;
-    r.SetReal(room ? room->FindTile(Int(a, 0), Int(a, 1), RealIsTrue(a[2].Real())) : -1);
+    r.SetReal(room ? room->FindTile(ArgInt(a, 0), ArgInt(a, 1), RealIsTrue(a[2].Real())) : -1);
 }
 
 void F_tile_delete_at(CInstance*, CInstance*, int, RValue&, RValue* a) {
     if (CRunRoom* room = World().room)
-        room->DeleteTilesAt(Int(a, 0), Int(a, 1), RealIsTrue(a[2].Real()));
+        room->DeleteTilesAt(ArgInt(a, 0), ArgInt(a, 1), RealIsTrue(a[2].Real()));
 }
 
 void F_tile_layer_hide(CInstance*, CInstance*, int, RValue&, RValue* a) {

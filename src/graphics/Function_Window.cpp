@@ -6,19 +6,12 @@
 #include "graphics/Graphics_Window.h"
 #include "graphics/Room_Paint.h"
 #include "runner/Support_Real.h"
+#include "script/Function_Args.h"
 #include "world/Run_Global.h"
 
 namespace quarrow {
 
 namespace {
-
-int32_t Int(const RValue* a, int i) {
-    return RoundToInt32(a[i].Real());
-}
-
-bool Flag(const RValue* a, int i) {
-    return RealIsTrue(a[i].Real());
-}
 
 void SetBool(RValue& r, bool b) {
     r.SetReal(b ? 1 : 0);
@@ -27,37 +20,37 @@ void SetBool(RValue& r, bool b) {
 // ---- window style ----
 
 void F_window_set_visible(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Window_SetVisible(Flag(a, 0));
+    Window_SetVisible(ArgFlag(a, 0));
 }
 void F_window_get_visible(CInstance*, CInstance*, int, RValue& r, RValue*) {
     SetBool(r, Window_Visible());
 }
 void F_window_set_fullscreen(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Window_SetFullscreen(Flag(a, 0));
+    Window_SetFullscreen(ArgFlag(a, 0));
 }
 void F_window_get_fullscreen(CInstance*, CInstance*, int, RValue& r, RValue*) {
     SetBool(r, WindowState().fullscreen);
 }
 void F_window_set_showborder(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Window_SetShowBorder(Flag(a, 0));
+    Window_SetShowBorder(ArgFlag(a, 0));
 }
 void F_window_get_showborder(CInstance*, CInstance*, int, RValue& r, RValue*) {
     SetBool(r, WindowState().showBorder);
 }
 void F_window_set_showicons(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Window_SetShowIcons(Flag(a, 0));
+    Window_SetShowIcons(ArgFlag(a, 0));
 }
 void F_window_get_showicons(CInstance*, CInstance*, int, RValue& r, RValue*) {
     SetBool(r, WindowState().showIcons);
 }
 void F_window_set_stayontop(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Window_SetStayOnTop(Flag(a, 0));
+    Window_SetStayOnTop(ArgFlag(a, 0));
 }
 void F_window_get_stayontop(CInstance*, CInstance*, int, RValue& r, RValue*) {
     SetBool(r, Window_StayOnTop());
 }
 void F_window_set_sizeable(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Window_SetSizeable(Flag(a, 0));
+    Window_SetSizeable(ArgFlag(a, 0));
 }
 void F_window_get_sizeable(CInstance*, CInstance*, int, RValue& r, RValue*) {
     SetBool(r, WindowState().sizeable);
@@ -69,7 +62,7 @@ void F_window_get_caption(CInstance*, CInstance*, int, RValue& r, RValue*) {
     r.SetString(WindowState().caption);
 }
 void F_window_set_cursor(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Window_SetCursor(Int(a, 0));
+    Window_SetCursor(ArgInt(a, 0));
 }
 void F_window_get_cursor(CInstance*, CInstance*, int, RValue& r, RValue*) {
     r.SetReal(Window_Cursor());
@@ -84,13 +77,13 @@ void F_window_get_color(CInstance*, CInstance*, int, RValue& r, RValue*) {
 // ---- window place and size ----
 
 void F_window_set_position(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Window_SetPosition(Int(a, 0), Int(a, 1));
+    Window_SetPosition(ArgInt(a, 0), ArgInt(a, 1));
 }
 void F_window_set_size(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Window_SetSize(Int(a, 0), Int(a, 1));
+    Window_SetSize(ArgInt(a, 0), ArgInt(a, 1));
 }
 void F_window_set_rectangle(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Window_SetRectangle(Int(a, 0), Int(a, 1), Int(a, 2), Int(a, 3));
+    Window_SetRectangle(ArgInt(a, 0), ArgInt(a, 1), ArgInt(a, 2), ArgInt(a, 3));
 }
 void F_window_center(CInstance*, CInstance*, int, RValue&, RValue*) {
     Window_Center();
@@ -114,7 +107,7 @@ void F_window_get_height(CInstance*, CInstance*, int, RValue& r, RValue*) {
 // ---- region ----
 
 void F_window_set_region_size(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Window_SetRegionSize(Int(a, 0), Int(a, 1), Flag(a, 2));
+    Window_SetRegionSize(ArgInt(a, 0), ArgInt(a, 1), ArgFlag(a, 2));
 }
 void F_window_get_region_width(CInstance*, CInstance*, int, RValue& r, RValue*) {
     r.SetReal(WindowState().regionWidth);
@@ -123,7 +116,7 @@ void F_window_get_region_height(CInstance*, CInstance*, int, RValue& r, RValue*)
     r.SetReal(WindowState().regionHeight);
 }
 void F_window_set_region_scale(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Window_SetRegionScale(a[0].Real(), Flag(a, 1));
+    Window_SetRegionScale(a[0].Real(), ArgFlag(a, 1));
 }
 void F_window_get_region_scale(CInstance*, CInstance*, int, RValue& r, RValue*) {
     r.SetReal(WindowState().regionScale);
@@ -142,20 +135,20 @@ void F_window_mouse_get_y(CInstance*, CInstance*, int, RValue& r, RValue*) {
     r.SetReal(y);
 }
 void F_window_mouse_set(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Window_SetMouseInClient(Int(a, 0), Int(a, 1));
+    Window_SetMouseInClient(ArgInt(a, 0), ArgInt(a, 1));
 }
 void F_window_view_mouse_get_x(CInstance*, CInstance*, int, RValue& r, RValue* a) {
     int32_t x = 0, y = 0;
-    Window_ViewMouse(Int(a, 0), x, y);
+    Window_ViewMouse(ArgInt(a, 0), x, y);
     r.SetReal(x);
 }
 void F_window_view_mouse_get_y(CInstance*, CInstance*, int, RValue& r, RValue* a) {
     int32_t x = 0, y = 0;
-    Window_ViewMouse(Int(a, 0), x, y);
+    Window_ViewMouse(ArgInt(a, 0), x, y);
     r.SetReal(y);
 }
 void F_window_view_mouse_set(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Window_SetViewMouse(Int(a, 0), a[1].Real(), a[2].Real());
+    Window_SetViewMouse(ArgInt(a, 0), a[1].Real(), a[2].Real());
 }
 void F_window_views_mouse_get_x(CInstance*, CInstance*, int, RValue& r, RValue*) {
     int32_t x = 0, y = 0;
@@ -210,19 +203,20 @@ void F_display_get_frequency(CInstance*, CInstance*, int, RValue& r, RValue*) {
     r.SetReal(Window_Platform().DisplayMode().frequency);
 }
 void F_display_set_size(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    SetMode(r, Mode(Int(a, 0), Int(a, 1), 0, 0));
+    SetMode(r, Mode(ArgInt(a, 0), ArgInt(a, 1), 0, 0));
 }
 void F_display_set_colordepth(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    SetMode(r, Mode(0, 0, 0, Int(a, 0)));
+    SetMode(r, Mode(0, 0, 0, ArgInt(a, 0)));
 }
 void F_display_set_frequency(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    SetMode(r, Mode(0, 0, Int(a, 0), 0));
+    SetMode(r, Mode(0, 0, ArgInt(a, 0), 0));
 }
 void F_display_set_all(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    SetMode(r, Mode(Int(a, 0), Int(a, 1), Int(a, 2), Int(a, 3)));
+    SetMode(r, Mode(ArgInt(a, 0), ArgInt(a, 1), ArgInt(a, 2), ArgInt(a, 3)));
 }
 void F_display_test_all(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    SetBool(r, Window_Platform().TestDisplayMode(Mode(Int(a, 0), Int(a, 1), Int(a, 2), Int(a, 3))));
+    SetBool(r, Window_Platform().TestDisplayMode(
+                   Mode(ArgInt(a, 0), ArgInt(a, 1), ArgInt(a, 2), ArgInt(a, 3))));
 }
 void F_display_reset(CInstance*, CInstance*, int, RValue&, RValue*) {
     Window_Platform().ResetDisplayMode();
@@ -239,16 +233,16 @@ void F_display_mouse_get_y(CInstance*, CInstance*, int, RValue& r, RValue*) {
     r.SetReal(y);
 }
 void F_display_mouse_set(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Window_Platform().SetMousePosition(Int(a, 0), Int(a, 1));
+    Window_Platform().SetMousePosition(ArgInt(a, 0), ArgInt(a, 1));
 }
 
 // ---- screen ----
 
 void F_set_synchronization(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Display().vsync = Flag(a, 0);
+    Display().vsync = ArgFlag(a, 0);
 }
 void F_set_automatic_draw(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    World().automaticDraw = Flag(a, 0);
+    World().automaticDraw = ArgFlag(a, 0);
 }
 void F_screen_redraw(CInstance*, CInstance*, int, RValue&, RValue*) {
     Screen_DrawRoom();

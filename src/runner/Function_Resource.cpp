@@ -11,6 +11,7 @@
 #include "runner/Support_Real.h"
 #include "runner/TimeLine_Class.h"
 #include "script/Code_Error.h"
+#include "script/Function_Args.h"
 #include "script/Script_Main.h"
 #include "world/Object_Lists.h"
 #include "world/Run_Global.h"
@@ -21,23 +22,19 @@ namespace quarrow {
 
 namespace {
 
-int32_t Arg(const RValue* a, int i) {
-    return RoundToInt32(a[i].Real());
-}
-
 // A numeric property of resource a[0], or -1 when it does not exist.
 template <class T, class F>
 void Property(CResourceList<T>& table, const RValue* a, RValue& result, F get) {
-    const T* r = table.Get(Arg(a, 0));
+    const T* r = table.Get(ArgInt(a, 0));
     result.SetReal(r ? double(get(*r)) : -1.0);
 }
 
 template <class T> void Exists(CResourceList<T>& table, const RValue* a, RValue& result) {
-    result.SetReal(table.Exists(Arg(a, 0)) ? 1 : 0);
+    result.SetReal(table.Exists(ArgInt(a, 0)) ? 1 : 0);
 }
 
 template <class T> void Name(CResourceList<T>& table, const RValue* a, RValue& result) {
-    result.SetString(table.Name(Arg(a, 0)));
+    result.SetString(table.Name(ArgInt(a, 0)));
 }
 
 #define QUARROW_EXISTS_AND_NAMES(kind, table)                                                      \
@@ -95,18 +92,18 @@ QUARROW_PROPERTY(object_get_parent, GameObjects, CObject, x.parent)
 #undef QUARROW_PROPERTY
 
 void F_font_get_fontname(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    const CFont* f = GameFonts().Get(Arg(a, 0));
+    const CFont* f = GameFonts().Get(ArgInt(a, 0));
     r.SetString(f ? f->name : std::string());
 }
 
 // Control point n of a path: -1 when the path does not exist, 0 when it has no point n.
 template <double RPathPoint::*F> void PathPoint(RValue& r, RValue* a) {
-    const CPath* p = GamePaths().Get(Arg(a, 0));
+    const CPath* p = GamePaths().Get(ArgInt(a, 0));
     if (!p) {
         r.SetReal(-1);
         return;
     }
-    const int32_t n = Arg(a, 1);
+    const int32_t n = ArgInt(a, 1);
     r.SetReal(n >= 0 && size_t(n) < p->points.size() ? p->points[size_t(n)].*F : 0);
 }
 void F_path_get_point_x(CInstance*, CInstance*, int, RValue& r, RValue* a) {
@@ -120,29 +117,29 @@ void F_path_get_point_speed(CInstance*, CInstance*, int, RValue& r, RValue* a) {
 }
 
 void F_object_is_ancestor(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    const int32_t object = Arg(a, 0);
+    const int32_t object = ArgInt(a, 0);
     if (!GameObject(object)) {
         r.SetReal(-1);
         return;
     }
-    r.SetReal(Object_IsAncestor(object, Arg(a, 1)) ? 1 : 0);
+    r.SetReal(Object_IsAncestor(object, ArgInt(a, 1)) ? 1 : 0);
 }
 
 void F_script_exists(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    r.SetReal(ScriptExists(Arg(a, 0)) ? 1 : 0);
+    r.SetReal(ScriptExists(ArgInt(a, 0)) ? 1 : 0);
 }
 
 void F_script_get_name(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    r.SetString(ScriptName(Arg(a, 0)));
+    r.SetString(ScriptName(ArgInt(a, 0)));
 }
 
 void F_script_get_text(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    const CScript* s = Script(Arg(a, 0));
+    const CScript* s = Script(ArgInt(a, 0));
     r.SetString(s ? s->Code().Text() : std::string());
 }
 
 void F_script_execute(CInstance* self, CInstance* other, int argc, RValue& r, RValue* a) {
-    const int index = argc > 0 ? Arg(a, 0) : -1;
+    const int index = argc > 0 ? ArgInt(a, 0) : -1;
     if (!ScriptExists(index)) {
         ReportRuntimeError("Trying to execute non-existing script.", false);
         return;

@@ -3,6 +3,7 @@
 #include "runner/Support_Real.h"
 #include "script/Code_Error.h"
 #include "script/Code_Main.h"
+#include "script/Function_Args.h"
 #include "world/Event_Action.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Lists.h"
@@ -15,14 +16,6 @@
 namespace quarrow {
 
 namespace {
-
-int32_t Arg(const RValue* a, int i) {
-    return RoundToInt32(a[i].Real());
-}
-
-bool Flag(const RValue* a, int i) {
-    return RealIsTrue(a[i].Real());
-}
 
 CRunRoom* Room() {
     return World().room;
@@ -65,12 +58,12 @@ template <class F> void ForEachNamed(CInstance* self, CInstance* other, int32_t 
 }
 
 void F_instance_create(CInstance*, CInstance*, int, RValue& result, RValue* a) {
-    if (CInstance* inst = Command_Create(Arg(a, 2), a[0].Real(), a[1].Real()))
+    if (CInstance* inst = Command_Create(ArgInt(a, 2), a[0].Real(), a[1].Real()))
         result.SetReal(inst->id);
 }
 
 void F_instance_copy(CInstance* self, CInstance*, int, RValue& result, RValue* a) {
-    if (CInstance* inst = Command_Copy(self, Flag(a, 0))) result.SetReal(inst->id);
+    if (CInstance* inst = Command_Copy(self, ArgFlag(a, 0))) result.SetReal(inst->id);
 }
 
 void F_instance_destroy(CInstance* self, CInstance*, int, RValue&, RValue*) {
@@ -78,28 +71,28 @@ void F_instance_destroy(CInstance* self, CInstance*, int, RValue&, RValue*) {
 }
 
 void F_instance_change(CInstance* self, CInstance*, int, RValue&, RValue* a) {
-    Command_Change(self, Arg(a, 0), Flag(a, 1));
+    Command_Change(self, ArgInt(a, 0), ArgFlag(a, 1));
 }
 
 void F_instance_sprite(CInstance* self, CInstance*, int, RValue&, RValue* a) {
-    Command_SetSprite(self, Arg(a, 0));
+    Command_SetSprite(self, ArgInt(a, 0));
 }
 
 void F_instance_exists(CInstance* self, CInstance* other, int, RValue& result, RValue* a) {
     bool found = false;
-    ForEachNamed(self, other, Arg(a, 0), [&](CInstance*) { return !(found = true); });
+    ForEachNamed(self, other, ArgInt(a, 0), [&](CInstance*) { return !(found = true); });
     result.SetReal(found ? 1 : 0);
 }
 
 void F_instance_number(CInstance* self, CInstance* other, int, RValue& result, RValue* a) {
     int count = 0;
-    ForEachNamed(self, other, Arg(a, 0), [&](CInstance*) { return ++count, true; });
+    ForEachNamed(self, other, ArgInt(a, 0), [&](CInstance*) { return ++count, true; });
     result.SetReal(count);
 }
 
 void F_instance_find(CInstance* self, CInstance* other, int, RValue& result, RValue* a) {
-    const int32_t obj = Arg(a, 0);
-    const int32_t n = Arg(a, 1);
+    const int32_t obj = ArgInt(a, 0);
+    const int32_t n = ArgInt(a, 1);
     result.SetReal(kInstNoone);
     // self and other name nothing here: only all, objects and ids are searched.
     if (obj == kInstSelf || obj == kInstOther || n < 0) return;
@@ -136,12 +129,12 @@ void F_instance_deactivate_all(CInstance* self, CInstance*, int, RValue&, RValue
     CRunRoom* room = Room();
     if (!room) return;
     for (int i = 0; i < room->ActiveCount(); ++i) room->ActiveAt(i)->deactivated = true;
-    KeepCaller(self, Flag(a, 0));
+    KeepCaller(self, ArgFlag(a, 0));
     ApplyActivation();
 }
 
 void F_instance_deactivate_object(CInstance* self, CInstance* other, int, RValue&, RValue* a) {
-    const int32_t obj = Arg(a, 0);
+    const int32_t obj = ArgInt(a, 0);
     CRunRoom* room = Room();
     if (obj == kInstSelf || obj == kInstOther) {
         if (CInstance* inst = obj == kInstSelf ? self : other) inst->deactivated = true;
@@ -162,10 +155,10 @@ void F_instance_deactivate_region(CInstance* self, CInstance*, int, RValue&, RVa
     for (int i = 0; i < room->ActiveCount(); ++i) {
         CInstance* inst = room->ActiveAt(i);
         if (InRegionSelection(*inst, a[0].Real(), a[1].Real(), a[2].Real(), a[3].Real(),
-                              Flag(a, 4)))
+                              ArgFlag(a, 4)))
             inst->deactivated = true;
     }
-    KeepCaller(self, Flag(a, 5));
+    KeepCaller(self, ArgFlag(a, 5));
     ApplyActivation();
 }
 
@@ -177,7 +170,7 @@ void F_instance_activate_all(CInstance*, CInstance*, int, RValue&, RValue*) {
 }
 
 void F_instance_activate_object(CInstance* self, CInstance* other, int, RValue&, RValue* a) {
-    const int32_t obj = Arg(a, 0);
+    const int32_t obj = ArgInt(a, 0);
     CRunRoom* room = Room();
     if (obj == kInstSelf || obj == kInstOther) {
         if (CInstance* inst = obj == kInstSelf ? self : other) inst->deactivated = false;
@@ -201,24 +194,24 @@ void F_instance_activate_region(CInstance*, CInstance*, int, RValue&, RValue* a)
     for (int i = 0; i < room->DeactivatedCount(); ++i) {
         CInstance* inst = room->DeactivatedAt(i);
         if (InRegionSelection(*inst, a[0].Real(), a[1].Real(), a[2].Real(), a[3].Real(),
-                              Flag(a, 4)))
+                              ArgFlag(a, 4)))
             inst->deactivated = false;
     }
     ApplyActivation();
 }
 
 void F_event_perform(CInstance* self, CInstance* other, int, RValue&, RValue* a) {
-    Event_Perform(self, other, Arg(a, 0), Arg(a, 1));
+    Event_Perform(self, other, ArgInt(a, 0), ArgInt(a, 1));
 }
 
 void F_event_user(CInstance* self, CInstance* other, int, RValue&, RValue* a) {
-    const int64_t number = int64_t(Arg(a, 0)) + kOtherUser0;
+    const int64_t number = int64_t(ArgInt(a, 0)) + kOtherUser0;
     if (number > std::numeric_limits<int32_t>::max()) return; // names no event
     Event_Perform(self, other, kEvOther, int32_t(number));
 }
 
 void F_event_perform_object(CInstance* self, CInstance* other, int, RValue&, RValue* a) {
-    Event_PerformObject(self, other, Arg(a, 0), Arg(a, 1), Arg(a, 2));
+    Event_PerformObject(self, other, ArgInt(a, 0), ArgInt(a, 1), ArgInt(a, 2));
 }
 
 void F_event_inherited(CInstance* self, CInstance* other, int, RValue&, RValue*) {
