@@ -2,6 +2,7 @@
 // also holds a small image, a code file and a data file, so that mutations reach the readers
 // of every kind of project file.
 #include "platform/Image_PNG.h"
+#include "runner/BM32_PNG.h"
 #include "runner/Project_Build.h"
 
 #include <cstdlib>
@@ -22,8 +23,9 @@ const std::string& ProjectDir() {
         std::string d = made ? made : "/tmp/quarrow_fuzz_project";
         std::filesystem::create_directories(d);
         std::atexit([] { std::filesystem::remove_all(ProjectDir()); });
-        std::vector<uint32_t> pixels = {0xFF000000, 0x00FFFFFF, 0x80808080, 0xFF123456};
-        std::vector<uint8_t> png = platform::EncodePNG(2, 2, pixels.data());
+        TBitmap32 picture(2, 2);
+        picture.pixels = {0xFF000000, 0x00FFFFFF, 0x80808080, 0xFF123456};
+        std::vector<uint8_t> png = PNG_Encode(picture);
         std::ofstream(d + "/a.png", std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
         std::ofstream(d + "/a.qs", std::ios::binary) << "x = 1\ny = \"\xC3\xA9\"\n";

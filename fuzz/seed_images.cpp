@@ -3,6 +3,7 @@
 #include "platform/Image_GIF.h"
 #include "platform/Image_JPEG.h"
 #include "platform/Image_PNG.h"
+#include "runner/BM32_PNG.h"
 #include "runner/Background_Class.h"
 #include "runner/Sprite_Class.h"
 
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
     background.WriteFile(bck);
     Save(dir + "/seed_background", 1, bck.Bytes());
     Save(dir + "/seed_bmp", 2, platform::EncodeBMP(image.width, image.height, image.pixels.data()));
-    Save(dir + "/seed_png", 3, platform::EncodePNG(image.width, image.height, image.pixels.data()));
+    Save(dir + "/seed_png", 3, PNG_Encode(image));
     Save(dir + "/seed_jpeg", 4,
          platform::EncodeJPEG(image.width, image.height, image.pixels.data(), 90));
     platform::RGifImage gif;
@@ -50,8 +51,7 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> gifFile = platform::EncodeGIF(gif, true);
     Save(dir + "/seed_gif", 5, gifFile);
     std::vector<uint8_t> pngFile = {1}; // read as "a.PNG"
-    const std::vector<uint8_t> png =
-        platform::EncodePNG(image.width, image.height, image.pixels.data());
+    const std::vector<uint8_t> png = PNG_Encode(image);
     pngFile.insert(pngFile.end(), png.begin(), png.end());
     Save(dir + "/seed_picture_png", 6, pngFile);
     Save(dir + "/seed_gif_frames", 7, gifFile);

@@ -60,32 +60,4 @@ bool DecodePNG(const uint8_t* data, size_t size, RPngImage& out, std::string& er
     return true;
 }
 
-std::vector<uint8_t> EncodePNG(int32_t w, int32_t h, const uint32_t* pixels) {
-    if (w < 1 || h < 1 || w > kMaxPngSide || h > kMaxPngSide) return {};
-    std::vector<uint8_t> bytes(size_t(w) * size_t(h) * 4);
-    for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
-        uint32_t v = pixels[i];
-        bytes[i * 4 + 0] = uint8_t(v);
-        bytes[i * 4 + 1] = uint8_t(v >> 8);
-        bytes[i * 4 + 2] = uint8_t(v >> 16);
-        bytes[i * 4 + 3] = uint8_t(v >> 24);
-    }
-    png_image image = NewImage();
-    image.width = png_uint_32(w);
-    image.height = png_uint_32(h);
-    image.format = PNG_FORMAT_BGRA;
-    png_alloc_size_t length = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &length, 0, bytes.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return {};
-    }
-    std::vector<uint8_t> out(length);
-    if (!png_image_write_to_memory(&image, out.data(), &length, 0, bytes.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return {};
-    }
-    out.resize(length);
-    return out;
-}
-
 } // namespace quarrow::platform

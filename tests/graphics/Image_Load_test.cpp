@@ -5,6 +5,7 @@
 #include "platform/Image_GIF.h"
 #include "platform/Image_JPEG.h"
 #include "platform/Image_PNG.h"
+#include "runner/BM32_PNG.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,9 @@ using namespace quarrow::platform;
 TEST(ImageFiles, PngTransparencyBlendsWithTheCanvas) {
     // Over the canvas (red 0xFE, green 0xFF, blue 0xFF): alpha 0 shows it, alpha 0x80 mixes
     // (0x80 * c + 0x7F * canvas) / 255 rounded, alpha 0xFF keeps the pixel.
-    const uint32_t px[3] = {0x00123456, 0x80000000, 0xFF102030};
-    std::vector<uint8_t> png = EncodePNG(3, 1, px);
+    TBitmap32 picture(3, 1);
+    picture.pixels = {0x00123456, 0x80000000, 0xFF102030};
+    std::vector<uint8_t> png = PNG_Encode(picture);
     TBitmap32 img;
     ASSERT_TRUE(DecodeImageFile("pic.PNG", png, img));
     const uint32_t mix = (0x7F * 0xFE + 127) / 255 << 16 | (0x7F * 0xFF + 127) / 255 << 8 |
@@ -65,8 +67,9 @@ TEST(ImageFiles, GifFramesForSpritesUseTheirOwnCanvas) {
 }
 
 TEST(ImageFiles, UnknownExtensionsMissingFilesAndBadDataFail) {
-    const uint32_t px[1] = {0xFF112233};
-    std::vector<uint8_t> png = EncodePNG(1, 1, px);
+    TBitmap32 picture(1, 1);
+    picture.pixels = {0xFF112233};
+    std::vector<uint8_t> png = PNG_Encode(picture);
     TBitmap32 img;
     for (const char* name : {"a.tga", "png", "dir.png/file", "a.gif", "a.jpg", "a.bmp"})
         EXPECT_FALSE(DecodeImageFile(name, png, img)) << name;

@@ -1,10 +1,12 @@
 #include "platform/Image_PNG.h"
+#include "runner/BM32_PNG.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <string>
 
+using namespace quarrow;
 using namespace quarrow::platform;
 
 namespace {
@@ -42,7 +44,9 @@ std::vector<uint8_t> HandMadePng(uint32_t w, uint32_t h, uint8_t colorType,
 TEST(ImagePng, EncodeThenDecodeKeepsEveryPixelAndAlpha) {
     std::vector<uint32_t> pixels = {0xFF0000FF, 0x80FF0000, 0x00000000,
                                     0x7F123456, 0xFFFFFFFF, 0x01020304};
-    std::vector<uint8_t> file = EncodePNG(3, 2, pixels.data());
+    TBitmap32 picture(3, 2);
+    picture.pixels = pixels;
+    std::vector<uint8_t> file = PNG_Encode(picture);
     ASSERT_FALSE(file.empty());
     RPngImage image;
     std::string error;
@@ -99,9 +103,8 @@ TEST(ImagePng, BadInputFailsCleanly) {
 }
 
 TEST(ImagePng, EncodeRefusesEmptySizes) {
-    uint32_t pixel = 0;
-    EXPECT_TRUE(EncodePNG(0, 1, &pixel).empty());
-    EXPECT_TRUE(EncodePNG(1, -1, &pixel).empty());
+    EXPECT_TRUE(PNG_Encode(TBitmap32(0, 1)).empty());
+    EXPECT_TRUE(PNG_Encode(TBitmap32(1, -1)).empty());
 }
 
 } // namespace

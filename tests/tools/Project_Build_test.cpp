@@ -1,5 +1,6 @@
 #include "platform/Image_PNG.h"
 #include "platform/Platform_Font.h"
+#include "runner/BM32_PNG.h"
 #include "runner/Game_Writer.h"
 #include "runner/Project_Build.h"
 #include "runner/Runner_Load.h"
@@ -35,7 +36,9 @@ class TempFolder {
         std::ofstream(p, std::ios::binary) << content;
     }
     void WritePng(const std::string& rel, int w, int h, const std::vector<uint32_t>& pixels) const {
-        std::vector<uint8_t> png = platform::EncodePNG(w, h, pixels.data());
+        TBitmap32 image(w, h);
+        image.pixels = pixels;
+        std::vector<uint8_t> png = PNG_Encode(image);
         ASSERT_FALSE(png.empty());
         Write(rel, std::string(png.begin(), png.end()));
     }
