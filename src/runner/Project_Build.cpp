@@ -3,6 +3,7 @@
 #include "graphics/Graphics_Font.h"
 #include "platform/Image_PNG.h"
 #include "runner/Project_Manifest.h"
+#include "script/Constant_Main.h"
 
 #include <deque>
 #include <filesystem>
@@ -52,88 +53,23 @@ const NameTable kEventTypes = {{"create", 0},   {"destroy", 1},     {"alarm", 2}
                                {"keypress", 9}, {"keyrelease", 10}, {"trigger", 11}};
 const NameTable kStepNumbers = {{"normal", 0}, {"begin", 1}, {"end", 2}};
 
+// The built-in constants that number keys or events, as names the manifest accepts.
+NameTable ConstantNames(EConstantGroup group) {
+    NameTable t;
+    for (const RBuiltInConstant& c : BuiltInConstants())
+        if (c.group == group) t.emplace_back(c.name, int32_t(c.value));
+    return t;
+}
+
 NameTable KeyNames() {
-    NameTable t = {
-        {"vk_nokey", 0},        {"vk_anykey", 1},     {"vk_enter", 13},    {"vk_return", 13},
-        {"vk_shift", 16},       {"vk_control", 17},   {"vk_alt", 18},      {"vk_escape", 27},
-        {"vk_space", 32},       {"vk_backspace", 8},  {"vk_tab", 9},       {"vk_pause", 19},
-        {"vk_printscreen", 44}, {"vk_left", 37},      {"vk_right", 39},    {"vk_up", 38},
-        {"vk_down", 40},        {"vk_home", 36},      {"vk_end", 35},      {"vk_delete", 46},
-        {"vk_insert", 45},      {"vk_pageup", 33},    {"vk_pagedown", 34}, {"vk_divide", 111},
-        {"vk_multiply", 106},   {"vk_subtract", 109}, {"vk_add", 107},     {"vk_decimal", 110},
-        {"vk_lshift", 160},     {"vk_lcontrol", 162}, {"vk_lalt", 164},    {"vk_rshift", 161},
-        {"vk_rcontrol", 163},   {"vk_ralt", 165}};
-    static const std::vector<std::string> generated = [] {
+    NameTable t = ConstantNames(EConstantGroup::Keys);
+    // Letters only: a digit reads as a key code.
+    static const std::vector<std::string> letters = [] {
         std::vector<std::string> names;
-        for (int i = 1; i <= 12; ++i) names.push_back("vk_f" + std::to_string(i));
-        for (int i = 0; i <= 9; ++i) names.push_back("vk_numpad" + std::to_string(i));
-        // Letters only: a digit reads as a key code.
         for (char c = 'A'; c <= 'Z'; ++c) names.push_back(std::string(1, c));
         return names;
     }();
-    for (int i = 0; i < 12; ++i) t.emplace_back(generated[size_t(i)], 112 + i);
-    for (int i = 0; i < 10; ++i) t.emplace_back(generated[size_t(12 + i)], 96 + i);
-    for (int i = 0; i < 26; ++i) t.emplace_back(generated[size_t(22 + i)], 'A' + i);
-    return t;
-}
-
-NameTable MouseNames() {
-    NameTable t = {{"ev_left_button", 0},
-                   {"ev_right_button", 1},
-                   {"ev_middle_button", 2},
-                   {"ev_no_button", 3},
-                   {"ev_left_press", 4},
-                   {"ev_right_press", 5},
-                   {"ev_middle_press", 6},
-                   {"ev_left_release", 7},
-                   {"ev_right_release", 8},
-                   {"ev_middle_release", 9},
-                   {"ev_mouse_enter", 10},
-                   {"ev_mouse_leave", 11},
-                   {"ev_global_press", 12},
-                   {"ev_global_release", 13},
-                   {"ev_joystick1_left", 16},
-                   {"ev_joystick1_right", 17},
-                   {"ev_joystick1_up", 18},
-                   {"ev_joystick1_down", 19},
-                   {"ev_joystick2_left", 31},
-                   {"ev_joystick2_right", 32},
-                   {"ev_joystick2_up", 33},
-                   {"ev_joystick2_down", 34},
-                   {"ev_global_left_button", 50},
-                   {"ev_global_right_button", 51},
-                   {"ev_global_middle_button", 52},
-                   {"ev_global_left_press", 53},
-                   {"ev_global_right_press", 54},
-                   {"ev_global_middle_press", 55},
-                   {"ev_global_left_release", 56},
-                   {"ev_global_right_release", 57},
-                   {"ev_global_middle_release", 58},
-                   {"ev_mouse_wheel_up", 60},
-                   {"ev_mouse_wheel_down", 61}};
-    static const std::vector<std::string> buttons = [] {
-        std::vector<std::string> names;
-        for (int j = 1; j <= 2; ++j)
-            for (int b = 1; b <= 8; ++b)
-                names.push_back("ev_joystick" + std::to_string(j) + "_button" + std::to_string(b));
-        return names;
-    }();
-    for (int b = 0; b < 8; ++b) t.emplace_back(buttons[size_t(b)], 21 + b);
-    for (int b = 0; b < 8; ++b) t.emplace_back(buttons[size_t(8 + b)], 36 + b);
-    return t;
-}
-
-NameTable OtherNames() {
-    NameTable t = {{"ev_outside", 0},        {"ev_boundary", 1},      {"ev_game_start", 2},
-                   {"ev_game_end", 3},       {"ev_room_start", 4},    {"ev_room_end", 5},
-                   {"ev_no_more_lives", 6},  {"ev_animation_end", 7}, {"ev_end_of_path", 8},
-                   {"ev_no_more_health", 9}, {"ev_close_button", 30}};
-    static const std::vector<std::string> users = [] {
-        std::vector<std::string> names;
-        for (int u = 0; u < 16; ++u) names.push_back("ev_user" + std::to_string(u));
-        return names;
-    }();
-    for (int u = 0; u < 16; ++u) t.emplace_back(users[size_t(u)], 10 + u);
+    for (int i = 0; i < 26; ++i) t.emplace_back(letters[size_t(i)], 'A' + i);
     return t;
 }
 
@@ -801,7 +737,8 @@ void Builder::ReadTimeLines(const Node& n, CGameData& game) {
 int32_t Builder::EventNumber(const MapNode& m, int32_t type) const {
     auto v = m.Get("number");
     if (!v) return 0;
-    static const NameTable keys = KeyNames(), mouse = MouseNames(), other = OtherNames();
+    static const NameTable keys = KeyNames(), mouse = ConstantNames(EConstantGroup::MouseEvents),
+                           other = ConstantNames(EConstantGroup::OtherEvents);
     switch (type) {
     case 3:
         return v->Enum("number", kStepNumbers);

@@ -18,10 +18,7 @@ struct RConstant {
 std::vector<RConstant> g_constants;
 std::map<std::string, size_t, std::less<>> g_latest; // name -> index of its latest entry
 
-void AddRange(std::string_view prefix, int first, int last, double value) {
-    for (int i = first; i <= last; ++i)
-        AddConstant(std::string(prefix) + std::to_string(i), value + (i - first));
-}
+std::vector<RBuiltInConstant> MakeBuiltInConstants();
 
 } // namespace
 
@@ -66,15 +63,32 @@ int ConstantCount() {
     return int(g_constants.size());
 }
 
+std::span<const RBuiltInConstant> BuiltInConstants() {
+    static const std::vector<RBuiltInConstant> table = MakeBuiltInConstants();
+    return table;
+}
+
 void InitConstants() {
     g_constants.clear();
     g_latest.clear();
+    for (const RBuiltInConstant& c : BuiltInConstants()) AddConstant(c.name, c.value);
+}
+
+namespace {
+
+std::vector<RBuiltInConstant> MakeBuiltInConstants() {
+    std::vector<RBuiltInConstant> table;
+    EConstantGroup group = EConstantGroup::Other;
     struct C {
         const char* name;
         double value;
     };
-    auto add = [](std::initializer_list<C> list) {
-        for (const C& c : list) AddConstant(c.name, c.value);
+    auto add = [&](std::initializer_list<C> list) {
+        for (const C& c : list) table.push_back({c.name, c.value, group});
+    };
+    auto AddRange = [&](std::string_view prefix, int first, int last, double value) {
+        for (int i = first; i <= last; ++i)
+            table.push_back({std::string(prefix) + std::to_string(i), value + (i - first), group});
     };
     add({{"self", -1}, {"other", -2}, {"all", -3}, {"noone", -4}, {"global", -5}, {"local", -7}});
     add({{"true", 1}, {"false", 0}, {"pi", 3.141592653589793}});
@@ -133,6 +147,7 @@ void InitConstants() {
          {"fa_middle", 1},
          {"fa_bottom", 2}});
     add({{"mb_any", -1}, {"mb_none", 0}, {"mb_left", 1}, {"mb_right", 2}, {"mb_middle", 3}});
+    group = EConstantGroup::Keys;
     add({{"vk_nokey", 0},        {"vk_anykey", 1},    {"vk_enter", 13},   {"vk_return", 13},
          {"vk_shift", 16},       {"vk_control", 17},  {"vk_alt", 18},     {"vk_escape", 27},
          {"vk_space", 32},       {"vk_backspace", 8}, {"vk_tab", 9},      {"vk_pause", 19},
@@ -152,6 +167,7 @@ void InitConstants() {
          {"vk_rshift", 161},
          {"vk_rcontrol", 163},
          {"vk_ralt", 165}});
+    group = EConstantGroup::Other;
     add({{"ev_create", 0},
          {"ev_destroy", 1},
          {"ev_alarm", 2},
@@ -164,6 +180,7 @@ void InitConstants() {
          {"ev_keypress", 9},
          {"ev_keyrelease", 10},
          {"ev_trigger", 11}});
+    group = EConstantGroup::MouseEvents;
     add({{"ev_left_button", 0},
          {"ev_right_button", 1},
          {"ev_middle_button", 2},
@@ -199,6 +216,7 @@ void InitConstants() {
          {"ev_global_middle_release", 58},
          {"ev_mouse_wheel_up", 60},
          {"ev_mouse_wheel_down", 61}});
+    group = EConstantGroup::OtherEvents;
     add({{"ev_outside", 0},
          {"ev_boundary", 1},
          {"ev_game_start", 2},
@@ -211,6 +229,7 @@ void InitConstants() {
          {"ev_no_more_health", 9}});
     AddRange("ev_user", 0, 15, 10);
     add({{"ev_close_button", 30}});
+    group = EConstantGroup::Other;
     add({{"ev_step_normal", 0}, {"ev_step_begin", 1}, {"ev_step_end", 2}});
     add({{"ty_real", 0}, {"ty_string", 1}, {"dll_cdecl", 0}, {"dll_stdcall", 1}});
     add({{"fa_readonly", 1},
@@ -266,6 +285,9 @@ void InitConstants() {
          {"ef_cloud", 9},
          {"ef_rain", 10},
          {"ef_snow", 11}});
+    return table;
 }
+
+} // namespace
 
 } // namespace quarrow

@@ -3,6 +3,7 @@
 
 #include "script/Variable_Class.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,15 @@ bool FindConstant(std::string_view name, RValue& out);
 int ConstantCount();
 // Empties the table and enters the built-in constants in their order.
 void InitConstants();
+
+// The built-in constants in table order; groups name the ones that number keys and events.
+enum class EConstantGroup { Other, Keys, MouseEvents, OtherEvents };
+struct RBuiltInConstant {
+    std::string name;
+    double value;
+    EConstantGroup group;
+};
+std::span<const RBuiltInConstant> BuiltInConstants();
 
 // Defines a game or extension constant: the name is trimmed of blanks and must be an
 // identifier; the value text is compiled as an expression and run for `temporary` (an
