@@ -239,7 +239,7 @@ void F_display_mouse_set(CInstance*, CInstance*, int, RValue&, RValue* a) {
 // ---- screen ----
 
 void F_set_synchronization(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Display().vsync = ArgFlag(a, 0);
+    Display_SetVerticalSync(ArgFlag(a, 0));
 }
 void F_set_automatic_draw(CInstance*, CInstance*, int, RValue&, RValue* a) {
     World().automaticDraw = ArgFlag(a, 0);

@@ -118,7 +118,7 @@ void Display_ApplyRenderStates() {
 void Display_CreateDevice(Device* device, int32_t width, int32_t height, bool vsync) {
     g_textures.SetDevice(device);
     g_display.device = device;
-    g_display.vsync = vsync;
+    Display_SetVerticalSync(vsync);
     if (!device) return;
     g_display.renderWidth = std::clamp(width, 1, std::max(1, device->BackBufferWidth()));
     g_display.renderHeight = std::clamp(height, 1, std::max(1, device->BackBufferHeight()));
@@ -214,6 +214,11 @@ std::optional<TBitmap32> Display_GrabImage(int32_t x, int32_t y, int32_t width, 
     image.width = width;
     image.height = height;
     return image;
+}
+
+void Display_SetVerticalSync(bool on) {
+    g_display.vsync = on;
+    if (g_display.device) g_display.device->SetVerticalSync(on);
 }
 
 void Display_SetBlend(EBlend src, EBlend dest) {

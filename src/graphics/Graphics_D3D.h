@@ -71,6 +71,9 @@ void Display_Refresh();
 std::optional<TBitmap32> Display_GrabImage(int32_t x, int32_t y, int32_t width, int32_t height);
 void Display_ApplyRenderStates();
 
+// The vertical-synchronisation flag: presents wait for the vertical blank while it is set.
+void Display_SetVerticalSync(bool on);
+
 // Setters of the remembered states; each stores and, with a device, sends at once.
 void Display_SetBlend(platform::EBlend src, platform::EBlend dest);
 void Display_SetInterpolation(bool linear);

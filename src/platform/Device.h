@@ -273,6 +273,9 @@ class Device {
     virtual bool Present(const RRect& source, const RRect& dest) = 0;
     // The colour (0xAARRGGBB) of the window around the presented rectangle; black at first.
     virtual void SetWindowColor(uint32_t) {}
+    // Whether a present waits for the window's next vertical blank; a device without a
+    // window has none to wait for.
+    virtual void SetVerticalSync(bool) {}
 
     // Typed forms of DrawPrimitiveUP.
     void Draw(EPrimitive type, uint32_t count, const RVertexColor* v) {

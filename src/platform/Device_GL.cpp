@@ -35,6 +35,7 @@ class GLContext {
     virtual bool Swap() { return true; }
     virtual bool HasWindow() const { return false; }
     virtual void DrawableSize(int& w, int& h) { w = h = 0; }
+    virtual void SetSwapInterval(int) {}
 };
 
 // One EGL display serves every headless device of the process. It stays initialised until
@@ -155,6 +156,8 @@ class SdlContext final : public GLContext {
     }
     bool HasWindow() const override { return true; }
     void DrawableSize(int& w, int& h) override { SDL_GL_GetDrawableSize(window_, &w, &h); }
+    // A driver that cannot synchronise simply shows frames as they come.
+    void SetSwapInterval(int interval) override { SDL_GL_SetSwapInterval(interval); }
 
   private:
     SdlContext(SDL_Window* w, bool owns) : window_(w), ownsWindow_(owns) {}
@@ -697,6 +700,9 @@ class DeviceGL final : public Device {
     }
 
     void SetWindowColor(uint32_t color) override { windowColor_ = color; }
+    void SetVerticalSync(bool on) override {
+        if (Use()) ctx_->SetSwapInterval(on ? 1 : 0);
+    }
 
     // The window's frame as the last Present composed it, composed again into the window's
     // back buffer and read from there (what a swap leaves in the buffers is undefined).

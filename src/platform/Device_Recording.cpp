@@ -349,6 +349,10 @@ bool RecordingDevice::CopyTextureRect(TextureHandle source, const RRect& from, T
     return true;
 }
 
+void RecordingDevice::SetVerticalSync(bool on) {
+    Log(EDeviceCall::VerticalSync, on ? "VerticalSync 1" : "VerticalSync 0");
+}
+
 bool RecordingDevice::Present(const RRect& source, const RRect& dest) {
     Log(EDeviceCall::Present,
         "Present" + Words({source.left, source.top, source.right, source.bottom, dest.left,

@@ -47,6 +47,7 @@ enum class EDeviceCall {
     ReadTexture,
     CopyTextureRect,
     Present,
+    VerticalSync,
 };
 
 struct RRecordedCall {
@@ -113,6 +114,7 @@ class RecordingDevice : public Device {
     bool CopyTextureRect(TextureHandle source, const RRect& from, TextureHandle dest, int32_t dx,
                          int32_t dy) override;
     bool Present(const RRect& source, const RRect& dest) override;
+    void SetVerticalSync(bool on) override;
 
   private:
     struct Image {

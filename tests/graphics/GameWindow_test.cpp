@@ -328,9 +328,14 @@ TEST_F(GameWindow, DisplayModesAndDeviceResets) {
 }
 
 TEST_F(GameWindow, SynchronisationAndAutomaticDrawing) {
+    Display_CreateDevice(&device, 640, 480, false);
     Begin();
+    device.ClearLog();
     Run(self, "set_synchronization(true); set_automatic_draw(false)");
     EXPECT_TRUE(Display().vsync);
+    // The device's presents wait for the vertical blank from now on.
+    ASSERT_FALSE(device.Calls().empty());
+    EXPECT_EQ(device.Calls().back().text, "VerticalSync 1");
     EXPECT_FALSE(World().automaticDraw);
     int waits = 0;
     Display().waitVerticalBlank = [&waits] { ++waits; };
@@ -339,6 +344,7 @@ TEST_F(GameWindow, SynchronisationAndAutomaticDrawing) {
     Display().waitVerticalBlank = nullptr;
     Run(self, "set_synchronization(0.4); set_automatic_draw(0.5)");
     EXPECT_FALSE(Display().vsync);
+    EXPECT_EQ(device.Calls().back().text, "VerticalSync 0");
     EXPECT_TRUE(World().automaticDraw);
 }
 
