@@ -10,6 +10,9 @@
 
 namespace quarrow {
 
+CScript::CScript(std::string_view name, std::string_view text)
+    : text(text), name_(name), code_(std::make_shared<CCode>(text, false)) {}
+
 namespace detail {
 std::vector<std::unique_ptr<CScript>> g_scripts;
 } // namespace detail

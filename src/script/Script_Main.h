@@ -1,6 +1,7 @@
 // The game's scripts and how they are called.
 #pragma once
 
+#include "runner/Script_Class.h"
 #include "script/Code_Compile.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Function.h"
@@ -14,23 +15,6 @@
 namespace quarrow {
 
 class CInstance;
-
-class CScript {
-  public:
-    CScript(std::string_view name, std::string_view text) : name_(name), code_(text, false) {}
-    const std::string& Name() const { return name_; }
-    CCode& Code() { return code_; }
-    const CCode& Code() const { return code_; }
-
-    // Calls of this script now running, and whether it has left the table meanwhile: such a
-    // script lives until its last call returns.
-    int runningCalls = 0;
-    bool retired = false;
-
-  private:
-    std::string name_;
-    CCode code_;
-};
 
 // The script table: slots may be empty (deleted scripts).
 int ScriptCount();
