@@ -1,7 +1,7 @@
 // The whole load path on arbitrary bytes. The first byte picks the entry: even, the game data
 // right after the signature (header, settings, scrambled body); odd, an unscrambled resource
 // body, so that mutations reach every chunk reader directly.
-#include "runner/Runner_Load.h"
+#include "data/Runner_Load.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,8 +2,8 @@
 // also holds a small image, a code file and a data file, so that mutations reach the readers
 // of every kind of project file.
 #include "platform/Image_PNG.h"
-#include "runner/BM32_PNG.h"
-#include "runner/Project_Build.h"
+#include "data/BM32_PNG.h"
+#include "project/Project_Build.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // The saved-game record of a run-time room, instances and their variables included, on
 // arbitrary bytes; a record that reads must write back to the bytes it was read from.
-#include "runner/Support_Stream.h"
+#include "data/Support_Stream.h"
 #include "world/Room_Class.h"
 
 #include <cstdlib>

@@ -3,9 +3,9 @@
 #include "platform/Image_GIF.h"
 #include "platform/Image_JPEG.h"
 #include "platform/Image_PNG.h"
-#include "runner/BM32_PNG.h"
-#include "runner/Background_Class.h"
-#include "runner/Sprite_Class.h"
+#include "data/BM32_PNG.h"
+#include "data/Background_Class.h"
+#include "data/Sprite_Class.h"
 
 #include <fstream>
 #include <string>

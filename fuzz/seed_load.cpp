@@ -1,6 +1,6 @@
 // Writes the seed corpus of fuzz_load: writer output of the fixture games, in both entries.
 #include "fixtures/Fixture_Game.h"
-#include "runner/Game_Writer.h"
+#include "data/Game_Writer.h"
 
 #include <fstream>
 #include <string>

@@ -1,6 +1,6 @@
 // Writes the seed corpus of fuzz_room_record: rooms written by the record's own writer, with
 // instances in both lists, variables of every shape and tiles.
-#include "runner/Support_Stream.h"
+#include "data/Support_Stream.h"
 #include "script/Variable_Main.h"
 #include "world/Room_Class.h"
 

@@ -1,8 +1,8 @@
 // quarrow-build: makes a game file from a project folder, or with --bundle a runner that
 // carries the game.
 #include "platform/Platform_File.h"
-#include "runner/Game_Writer.h"
-#include "runner/Project_Build.h"
+#include "data/Game_Writer.h"
+#include "project/Project_Build.h"
 
 #include <filesystem>
 #include <fstream>

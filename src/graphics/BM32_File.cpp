@@ -4,7 +4,7 @@
 #include "platform/Image_GIF.h"
 #include "platform/Image_JPEG.h"
 #include "platform/Image_PNG.h"
-#include "runner/Support_Stream.h"
+#include "data/Support_Stream.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // loader draws them.
 #pragma once
 
-#include "runner/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 #include <cstdint>
 #include <string>

@@ -2,9 +2,9 @@
 
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
-#include "runner/Background_Class.h"
-#include "runner/Sprite_Class.h"
-#include "runner/Support_Real.h"
+#include "data/Background_Class.h"
+#include "data/Sprite_Class.h"
+#include "data/Support_Real.h"
 #include "script/Code_Error.h"
 #include "script/Function_Args.h"
 #include "world/Instance_Class.h"

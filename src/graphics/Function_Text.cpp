@@ -1,18 +1,12 @@
 #include "graphics/Function_Graphics.h"
 
+#include "data/Support_Real.h"
 #include "graphics/Graphics_Draw.h"
-#include "graphics/Graphics_Font.h"
 #include "graphics/Graphics_Text.h"
-#include "runner/Font_Class.h"
-#include "runner/Resource_List.h"
-#include "runner/Sprite_Class.h"
-#include "runner/Support_Real.h"
 #include "script/Code_Error.h"
 #include "script/Function_Args.h"
 #include "script/Function_Math.h"
 #include "world/Run_Global.h"
-
-#include <memory>
 
 namespace quarrow {
 
@@ -107,71 +101,6 @@ void F_draw_text_ext_transformed_color(CInstance*, CInstance*, int, RValue&, RVa
     DrawTransformed(a, true, 5, Gradient(a, 8));
 }
 
-// ---- font resources ----
-
-// The system font of arguments i .. i + 5 (name, size, bold, italic, first, last) made into
-// `font`, with its texture.
-void MakeSystem(CFont& font, const RValue* a, int i) {
-    Font_FreeTexture(font);
-    Font_MakeSystem(font, Text(a, i), ArgInt(a, i + 1), ArgFlag(a, i + 2), ArgFlag(a, i + 3),
-                    ArgInt(a, i + 4), ArgInt(a, i + 5));
-    Font_CreateTexture(font);
-}
-
-// The sprite font of arguments i .. i + 3 (sprite, first, proportional, separation).
-void MakeSprite(CFont& font, const CSprite& sprite, const RValue* a, int i) {
-    Font_FreeTexture(font);
-    Font_MakeSprite(font, sprite, ArgInt(a, i), ArgInt(a, i + 1), ArgFlag(a, i + 2),
-                    ArgInt(a, i + 3));
-}
-
-void F_font_add(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    auto font = std::make_unique<CFont>();
-    MakeSystem(*font, a, 0);
-    r.SetReal(GameFonts().AddNew(std::move(font)));
-}
-void F_font_add_sprite(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    const CSprite* sprite = GameSprite(ArgInt(a, 0));
-    if (!sprite) {
-        ReportRuntimeError("Trying to create font from non-existing sprite.", false);
-        return;
-    }
-    auto font = std::make_unique<CFont>();
-    MakeSprite(*font, *sprite, a, 0);
-    r.SetReal(GameFonts().AddNew(std::move(font)));
-}
-void F_font_replace(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    CFont* font = GameFonts().Get(ArgInt(a, 0));
-    if (!font) {
-        ReportRuntimeError("Trying to replace non-existing font.", false);
-        return;
-    }
-    MakeSystem(*font, a, 1);
-}
-void F_font_replace_sprite(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    CFont* font = GameFonts().Get(ArgInt(a, 0));
-    if (!font) {
-        ReportRuntimeError("Trying to replace non-existing font.", false);
-        return;
-    }
-    const CSprite* sprite = GameSprite(ArgInt(a, 1));
-    if (!sprite) {
-        ReportRuntimeError("Trying to replace font from non-existing sprite.", false);
-        return;
-    }
-    MakeSprite(*font, *sprite, a, 1);
-}
-void F_font_delete(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    const int32_t index = ArgInt(a, 0);
-    CFont* font = GameFonts().Get(index);
-    if (!font) {
-        ReportRuntimeError("Trying to delete non-existing font.", false);
-        return;
-    }
-    Font_FreeTexture(*font);
-    GameFonts().Delete(index);
-}
-
 const RFunctionImpl kFunctions[] = {
     {"draw_set_font", F_draw_set_font},
     {"draw_set_halign", F_draw_set_halign},
@@ -184,11 +113,6 @@ const RFunctionImpl kFunctions[] = {
     {"draw_text_ext_transformed_color", F_draw_text_ext_transformed_color},
     {"draw_text_transformed", F_draw_text_transformed},
     {"draw_text_transformed_color", F_draw_text_transformed_color},
-    {"font_add", F_font_add},
-    {"font_add_sprite", F_font_add_sprite},
-    {"font_delete", F_font_delete},
-    {"font_replace", F_font_replace},
-    {"font_replace_sprite", F_font_replace_sprite},
     {"string_height", F_string_height},
     {"string_height_ext", F_string_height_ext},
     {"string_width", F_string_width},

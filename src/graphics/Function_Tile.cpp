@@ -1,8 +1,8 @@
 // The tile functions of the scripts over the current room's tile list.
 #include "graphics/Function_Graphics.h"
 
-#include "runner/Room_Main.h"
-#include "runner/Support_Real.h"
+#include "data/Room_Main.h"
+#include "data/Support_Real.h"
 #include "script/Code_Error.h"
 #include "script/Function_Args.h"
 #include "world/Room_Class.h"

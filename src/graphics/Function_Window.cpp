@@ -5,7 +5,7 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Window.h"
 #include "graphics/Room_Paint.h"
-#include "runner/Support_Real.h"
+#include "data/Support_Real.h"
 #include "script/Function_Args.h"
 #include "world/Run_Global.h"
 

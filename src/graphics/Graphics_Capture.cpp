@@ -3,8 +3,8 @@
 #include "graphics/BM32_File.h"
 #include "graphics/Graphics_D3D.h"
 #include "platform/Image_BMP.h"
-#include "runner/BM32_PNG.h"
-#include "runner/Support_File.h"
+#include "data/BM32_PNG.h"
+#include "data/Support_File.h"
 
 namespace quarrow {
 

@@ -2,7 +2,7 @@
 
 #include "graphics/Graphics_D3DX8.h"
 #include "graphics/Graphics_Window.h"
-#include "runner/Support_Real.h"
+#include "data/Support_Real.h"
 
 #include <algorithm>
 #include <cmath>

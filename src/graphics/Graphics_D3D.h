@@ -5,7 +5,7 @@
 
 #include "graphics/Graphics_Texture.h"
 #include "platform/Device.h"
-#include "runner/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 #include <cstdint>
 #include <functional>

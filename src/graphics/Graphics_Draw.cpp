@@ -1,8 +1,8 @@
 #include "graphics/Graphics_Draw.h"
 
 #include "graphics/Graphics_D3D.h"
-#include "runner/BM32_Color.h"
-#include "runner/Support_Real.h"
+#include "data/BM32_Color.h"
+#include "data/Support_Real.h"
 
 #include <algorithm>
 #include <cmath>

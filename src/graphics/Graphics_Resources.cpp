@@ -1,7 +1,7 @@
 #include "graphics/Graphics_Resources.h"
 
 #include "graphics/Graphics_D3D.h"
-#include "runner/Resource_List.h"
+#include "data/Resource_List.h"
 #include "world/Run_Global.h"
 
 namespace quarrow {

@@ -3,8 +3,8 @@
 // makes it again afterwards.
 #pragma once
 
-#include "runner/Background_Class.h"
-#include "runner/Sprite_Class.h"
+#include "data/Background_Class.h"
+#include "data/Sprite_Class.h"
 
 namespace quarrow {
 

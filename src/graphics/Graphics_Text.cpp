@@ -2,11 +2,11 @@
 
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Font.h"
-#include "runner/BM32_Color.h"
-#include "runner/Font_Class.h"
-#include "runner/Resource_List.h"
-#include "runner/Sprite_Class.h"
-#include "runner/Support_Real.h"
+#include "data/BM32_Color.h"
+#include "data/Font_Class.h"
+#include "data/Resource_List.h"
+#include "data/Sprite_Class.h"
+#include "data/Support_Real.h"
 #include "world/Run_Global.h"
 
 #include <algorithm>

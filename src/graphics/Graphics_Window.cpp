@@ -1,8 +1,8 @@
 #include "graphics/Graphics_Window.h"
 
 #include "graphics/Graphics_D3D.h"
-#include "runner/Support_Real.h"
-#include "runner/Text_Encoding.h"
+#include "data/Support_Real.h"
+#include "data/Text_Encoding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,10 @@
 
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
-#include "runner/Background_Class.h"
-#include "runner/Room_Main.h"
-#include "runner/Sprite_Class.h"
-#include "runner/Support_Real.h"
+#include "data/Background_Class.h"
+#include "data/Room_Main.h"
+#include "data/Sprite_Class.h"
+#include "data/Support_Real.h"
 #include "world/Instance_Class.h"
 #include "world/Run_Global.h"
 

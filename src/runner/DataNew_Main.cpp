@@ -1,6 +1,6 @@
 #include "runner/DataNew_Main.h"
 
-#include "runner/Support_File.h"
+#include "data/Support_File.h"
 
 #include <algorithm>
 #include <filesystem>

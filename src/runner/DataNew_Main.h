@@ -3,7 +3,7 @@
 // before the game started, even one the export overwrote, stays.
 #pragma once
 
-#include "runner/DataNew_Class.h"
+#include "data/DataNew_Class.h"
 
 #include <functional>
 #include <string>

@@ -1,22 +1,26 @@
 #include "runner/Function_Resource.h"
 
-#include "runner/Background_Class.h"
-#include "runner/Font_Class.h"
-#include "runner/Object_Class.h"
-#include "runner/Path_Class.h"
-#include "runner/Resource_List.h"
-#include "runner/Room_Main.h"
-#include "runner/Sound_Class.h"
-#include "runner/Sprite_Class.h"
-#include "runner/Support_Real.h"
-#include "runner/TimeLine_Class.h"
+#include "data/Background_Class.h"
+#include "data/Font_Class.h"
+#include "data/Font_Sheet.h"
+#include "data/Object_Class.h"
+#include "data/Path_Class.h"
+#include "data/Resource_List.h"
+#include "data/Room_Main.h"
+#include "data/Sound_Class.h"
+#include "data/Sprite_Class.h"
+#include "data/Support_Real.h"
+#include "data/TimeLine_Class.h"
+#include "graphics/Graphics_Font.h"
 #include "script/Code_Error.h"
 #include "script/Function_Args.h"
+#include "script/Function_Math.h"
 #include "script/Script_Main.h"
 #include "world/Object_Lists.h"
 #include "world/Run_Global.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace quarrow {
 
@@ -35,6 +39,76 @@ template <class T> void Exists(CResourceList<T>& table, const RValue* a, RValue&
 
 template <class T> void Name(CResourceList<T>& table, const RValue* a, RValue& result) {
     result.SetString(table.Name(ArgInt(a, 0)));
+}
+
+// A text argument; a real is written as `string` writes it (2.5 as 2.50, 3 as 3).
+std::string ArgText(const RValue* a, int i) {
+    return a[i].IsString() ? std::string(a[i].Str()) : RealToText(a[i].Real());
+}
+
+// ---- font resources ----
+
+// The system font of arguments i .. i + 5 (name, size, bold, italic, first, last) made into
+// `font`, with its texture.
+void MakeSystem(CFont& font, const RValue* a, int i) {
+    Font_FreeTexture(font);
+    Font_MakeSystem(font, ArgText(a, i), ArgInt(a, i + 1), ArgFlag(a, i + 2), ArgFlag(a, i + 3),
+                    ArgInt(a, i + 4), ArgInt(a, i + 5));
+    Font_CreateTexture(font);
+}
+
+// The sprite font of arguments i .. i + 3 (sprite, first, proportional, separation).
+void MakeSprite(CFont& font, const CSprite& sprite, const RValue* a, int i) {
+    Font_FreeTexture(font);
+    Font_MakeSprite(font, sprite, ArgInt(a, i), ArgInt(a, i + 1), ArgFlag(a, i + 2),
+                    ArgInt(a, i + 3));
+}
+
+void F_font_add(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+    auto font = std::make_unique<CFont>();
+    MakeSystem(*font, a, 0);
+    r.SetReal(GameFonts().AddNew(std::move(font)));
+}
+void F_font_add_sprite(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+    const CSprite* sprite = GameSprite(ArgInt(a, 0));
+    if (!sprite) {
+        ReportRuntimeError("Trying to create font from non-existing sprite.", false);
+        return;
+    }
+    auto font = std::make_unique<CFont>();
+    MakeSprite(*font, *sprite, a, 0);
+    r.SetReal(GameFonts().AddNew(std::move(font)));
+}
+void F_font_replace(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    CFont* font = GameFonts().Get(ArgInt(a, 0));
+    if (!font) {
+        ReportRuntimeError("Trying to replace non-existing font.", false);
+        return;
+    }
+    MakeSystem(*font, a, 1);
+}
+void F_font_replace_sprite(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    CFont* font = GameFonts().Get(ArgInt(a, 0));
+    if (!font) {
+        ReportRuntimeError("Trying to replace non-existing font.", false);
+        return;
+    }
+    const CSprite* sprite = GameSprite(ArgInt(a, 1));
+    if (!sprite) {
+        ReportRuntimeError("Trying to replace font from non-existing sprite.", false);
+        return;
+    }
+    MakeSprite(*font, *sprite, a, 1);
+}
+void F_font_delete(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    const int32_t index = ArgInt(a, 0);
+    CFont* font = GameFonts().Get(index);
+    if (!font) {
+        ReportRuntimeError("Trying to delete non-existing font.", false);
+        return;
+    }
+    Font_FreeTexture(*font);
+    GameFonts().Delete(index);
 }
 
 #define QUARROW_EXISTS_AND_NAMES(kind, table)                                                      \
@@ -163,6 +237,11 @@ constexpr RFunctionImpl kFunctions[] = {
     {"background_get_name", F_background_get_name},
     {"background_get_width", F_background_get_width},
     {"background_name", F_background_get_name},
+    {"font_add", F_font_add},
+    {"font_add_sprite", F_font_add_sprite},
+    {"font_delete", F_font_delete},
+    {"font_replace", F_font_replace},
+    {"font_replace_sprite", F_font_replace_sprite},
     {"font_exists", F_font_exists},
     {"font_get_bold", F_font_get_bold},
     {"font_get_first", F_font_get_first},

@@ -1,6 +1,6 @@
 #include "runner/Load_Form.h"
 
-#include "runner/Support_Real.h"
+#include "data/Support_Real.h"
 
 #include <algorithm>
 #include <utility>

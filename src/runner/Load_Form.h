@@ -3,8 +3,8 @@
 // into one image here; the desktop shows that image (a headless run shows nothing).
 #pragma once
 
-#include "runner/BM32_Bitmap.h"
-#include "runner/Option_Main.h"
+#include "data/BM32_Bitmap.h"
+#include "data/Option_Main.h"
 
 #include <cstdint>
 #include <optional>

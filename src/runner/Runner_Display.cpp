@@ -9,7 +9,7 @@
 #include "graphics/Room_Paint.h"
 #include "platform/Device_GL.h"
 #include "platform/Platform_Window.h"
-#include "runner/BM32_PNG.h"
+#include "data/BM32_PNG.h"
 #include "world/Event_Action.h"
 #include "world/Object_Lists.h"
 #include "world/Run_Global.h"

@@ -2,7 +2,7 @@
 // the game window), the loop's drawing hooks, and the frames saved by --capture.
 #pragma once
 
-#include "runner/Game_Data.h"
+#include "data/Game_Data.h"
 #include "world/Run_Main.h"
 
 #include <cstdint>

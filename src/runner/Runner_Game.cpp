@@ -2,7 +2,7 @@
 
 #include "runner/Runner_Display.h"
 #include "runner/Runner_Prepare.h"
-#include "runner/Support_File.h"
+#include "data/Support_File.h"
 #include "script/Code_Error.h"
 #include "script/Constant_Main.h"
 #include "script/Variable_Class.h"

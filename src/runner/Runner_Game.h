@@ -2,7 +2,7 @@
 // the game ends, and the cleanup after it.
 #pragma once
 
-#include "runner/Game_Data.h"
+#include "data/Game_Data.h"
 
 #include <cstdint>
 #include <functional>

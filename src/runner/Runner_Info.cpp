@@ -1,6 +1,6 @@
 #include "runner/Runner_Info.h"
 
-#include "runner/Text_Encoding.h"
+#include "data/Text_Encoding.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
 #include "script/Code_Main.h"

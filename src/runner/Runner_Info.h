@@ -1,7 +1,7 @@
 // `quarrow --info`: what a game holds, one line per setting and per resource slot.
 #pragma once
 
-#include "runner/Game_Data.h"
+#include "data/Game_Data.h"
 
 #include <ostream>
 #include <string>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "runner/DataNew_Main.h"
-#include "runner/Game_Data.h"
+#include "data/Game_Data.h"
 
 #include <functional>
 #include <string>

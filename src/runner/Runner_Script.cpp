@@ -1,8 +1,8 @@
 #include "runner/Runner_Script.h"
 
-#include "runner/Project_Manifest.h"
-#include "runner/Support_Stream.h"
-#include "runner/Text_Encoding.h"
+#include "project/Project_Manifest.h"
+#include "data/Support_Stream.h"
+#include "data/Text_Encoding.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
 #include "script/Code_Host.h"

@@ -1,6 +1,6 @@
 #include "script/Code_Compile.h"
 
-#include "runner/Support_Real.h"
+#include "data/Support_Real.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Function.h"
 #include "script/Code_Main.h"

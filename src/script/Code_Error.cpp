@@ -1,6 +1,6 @@
 #include "script/Code_Error.h"
 
-#include "runner/Text_Encoding.h"
+#include "data/Text_Encoding.h"
 #include "script/Code_Main.h"
 
 #include <fstream>

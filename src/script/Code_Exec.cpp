@@ -1,6 +1,6 @@
 #include "script/Code_Exec.h"
 
-#include "runner/Support_Real.h"
+#include "data/Support_Real.h"
 #include "script/Code_Compile.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"

@@ -1,7 +1,7 @@
 // The interpreter: runs the compiled form of a code (Code_Compile) for one instance.
 #pragma once
 
-#include "runner/Support_Real.h"
+#include "data/Support_Real.h"
 #include "script/Code_Main.h"
 #include "script/Variable_Class.h"
 

@@ -1,7 +1,7 @@
 #include "script/Code_Operator.h"
 
 #include "script/Code_Main.h"
-#include "runner/Support_Real.h"
+#include "data/Support_Real.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include "script/Variable_Class.h"
 
-#include "runner/Support_Real.h"
+#include "data/Support_Real.h"
 
 #include <cmath>
 #include <cstdint>

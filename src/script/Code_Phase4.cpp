@@ -2,7 +2,7 @@
 
 #include "script/Code_Error.h"
 #include "script/Code_Operator.h"
-#include "runner/Support_Real.h"
+#include "data/Support_Real.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 // Variable access of the interpreter: resolving an instance value and an array index, and
 // reading and writing through self, other, all, global, locals, objects and instance ids.
-#include "runner/Support_Real.h"
+#include "data/Support_Real.h"
 #include "script/Code_Compile.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"

@@ -2,7 +2,7 @@
 // conversion rounds, a truth value, and a colour (whose low 24 bits are what matters).
 #pragma once
 
-#include "runner/Support_Real.h"
+#include "data/Support_Real.h"
 #include "script/Variable_Class.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "script/Function_Math.h"
 
-#include "runner/Support_Real.h"
+#include "data/Support_Real.h"
 #include "script/Code_Error.h"
 #include "script/Variable_Class.h"
 

@@ -1,7 +1,7 @@
 #include "script/Function_Misc.h"
 
-#include "runner/Support_Real.h"
-#include "runner/Text_Encoding.h"
+#include "data/Support_Real.h"
+#include "data/Text_Encoding.h"
 #include "script/Code_Error.h"
 #include "script/Function_Math.h"
 

@@ -14,7 +14,6 @@ struct RFunctionInfo {
     const char* name;
     int32_t argc; // -1: any number from 0 to 16
     const char* family;
-    const char* section;
 };
 
 // Every built-in function, sorted by name (byte order); the registry index of a function is

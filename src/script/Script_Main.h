@@ -1,7 +1,7 @@
 // The game's scripts and how they are called.
 #pragma once
 
-#include "runner/Script_Class.h"
+#include "data/Script_Class.h"
 #include "script/Code_Compile.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Function.h"

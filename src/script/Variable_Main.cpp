@@ -1,6 +1,6 @@
 #include "script/Variable_Main.h"
 
-#include "runner/Support_Stream.h"
+#include "data/Support_Stream.h"
 
 #include <iostream>
 #include <map>

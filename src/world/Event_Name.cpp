@@ -1,6 +1,6 @@
 #include "world/Event_Name.h"
 
-#include "runner/Trigger_Class.h"
+#include "data/Trigger_Class.h"
 #include "world/Object_Lists.h"
 #include "world/Run_Global.h"
 

@@ -1,6 +1,6 @@
 #include "world/Function_Game.h"
 
-#include "runner/Support_Real.h"
+#include "data/Support_Real.h"
 #include "script/Code_Error.h"
 #include "script/Code_Main.h"
 #include "script/Function_Args.h"

@@ -1,9 +1,9 @@
 #include "world/Instance_Class.h"
 
-#include "runner/Object_Class.h"
-#include "runner/Sprite_Class.h"
-#include "runner/Support_Real.h"
-#include "runner/Support_Stream.h"
+#include "data/Object_Class.h"
+#include "data/Sprite_Class.h"
+#include "data/Support_Real.h"
+#include "data/Support_Stream.h"
 #include "world/Run_Global.h"
 
 #include <algorithm>

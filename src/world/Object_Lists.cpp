@@ -1,6 +1,6 @@
 #include "world/Object_Lists.h"
 
-#include "runner/Object_Class.h"
+#include "data/Object_Class.h"
 #include "world/Run_Global.h"
 
 #include <algorithm>

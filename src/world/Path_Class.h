@@ -4,7 +4,7 @@
 // that the path functions make.
 #pragma once
 
-#include "runner/Path_Class.h"
+#include "data/Path_Class.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "world/Path_Main.h"
 
-#include "runner/Game_Data.h"
-#include "runner/Support_Real.h"
+#include "data/Game_Data.h"
+#include "data/Support_Real.h"
 #include "world/Instance_Class.h"
 #include "world/Run_Global.h"
 

@@ -1,6 +1,6 @@
 #include "world/Room_Class.h"
 
-#include "runner/Support_Stream.h"
+#include "data/Support_Stream.h"
 #include "world/Object_Lists.h"
 #include "world/Run_Global.h"
 

@@ -3,7 +3,7 @@
 // (instances of that object) and family lists (of that object and its descendants).
 #pragma once
 
-#include "runner/Room_Main.h"
+#include "data/Room_Main.h"
 #include "world/Instance_Class.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "world/Run_Global.h"
 
-#include "runner/Game_Data.h"
+#include "data/Game_Data.h"
 #include "script/Code_Error.h"
 #include "script/Code_Host.h"
 #include "world/Event_Action.h"

@@ -1,7 +1,7 @@
 #include "world/Run_Main.h"
 
-#include "runner/Game_Data.h"
-#include "runner/Support_Real.h"
+#include "data/Game_Data.h"
+#include "data/Support_Real.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"

@@ -1,7 +1,7 @@
 #include "world/Trigger_Main.h"
 
-#include "runner/Support_Real.h"
-#include "runner/Trigger_Class.h"
+#include "data/Support_Real.h"
+#include "data/Trigger_Class.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"

@@ -1,9 +1,9 @@
 #include "world/Variable_World.h"
 
-#include "runner/Background_Class.h"
-#include "runner/Game_Data.h"
-#include "runner/Sprite_Class.h"
-#include "runner/Support_Real.h"
+#include "data/Background_Class.h"
+#include "data/Game_Data.h"
+#include "data/Sprite_Class.h"
+#include "data/Support_Real.h"
 #include "script/Code_Error.h"
 #include "script/Variable_BuiltIn.h"
 #include "script/Variable_Main.h"

@@ -7,7 +7,7 @@
 
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
-#include "runner/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 namespace quarrow::test {
 

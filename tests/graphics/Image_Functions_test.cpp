@@ -1,6 +1,6 @@
 // The image script functions in a game made in code: colours, the textures of sprites and
 // backgrounds on the headless device, and saving the screen.
-#include "../runner/Scratch_Folder.h"
+#include "../fixtures/Scratch_Folder.h"
 #include "../world/World_Fixture.h"
 #include "Device_Fixture.h"
 

@@ -1,11 +1,11 @@
 // Image files read as the loaders see them: opaque pictures over the canvas, GIF frames.
-#include "../runner/Scratch_Folder.h"
+#include "../fixtures/Scratch_Folder.h"
 #include "graphics/BM32_File.h"
 #include "platform/Image_BMP.h"
 #include "platform/Image_GIF.h"
 #include "platform/Image_JPEG.h"
 #include "platform/Image_PNG.h"
-#include "runner/BM32_PNG.h"
+#include "data/BM32_PNG.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // Image operations in main memory: fill modes, resampling, drawing one image onto another,
 // alpha from another image, colour conversions, the PNG writer and the transparency of a
 // loaded GIF frame.
-#include "../runner/Scratch_Folder.h"
+#include "../fixtures/Scratch_Folder.h"
 #include "graphics/BM32_File.h"
 #include "platform/Image_BMP.h"
 #include "platform/Image_GIF.h"
 #include "platform/Image_JPEG.h"
 #include "platform/Image_PNG.h"
-#include "runner/BM32_Bitmap.h"
-#include "runner/BM32_Color.h"
-#include "runner/BM32_Effect.h"
-#include "runner/BM32_PNG.h"
+#include "data/BM32_Bitmap.h"
+#include "data/BM32_Color.h"
+#include "data/BM32_Effect.h"
+#include "data/BM32_PNG.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

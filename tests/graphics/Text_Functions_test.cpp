@@ -9,7 +9,7 @@
 #include "graphics/Graphics_Font.h"
 #include "graphics/Graphics_Text.h"
 #include "platform/Device_Recording.h"
-#include "runner/Support_Real.h"
+#include "data/Support_Real.h"
 
 namespace quarrow::test {
 namespace {

@@ -2,7 +2,7 @@
 // range, the layout of a system font's sheet and the glyph table of a sprite font.
 #include "graphics/Graphics_Font.h"
 #include "graphics/Graphics_Text.h"
-#include "runner/Sprite_Class.h"
+#include "data/Sprite_Class.h"
 
 #include <gtest/gtest.h>
 

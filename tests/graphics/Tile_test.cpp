@@ -3,7 +3,7 @@
 // functions.
 #include "Run_Fixture.h"
 
-#include "runner/Background_Class.h"
+#include "data/Background_Class.h"
 
 using namespace quarrow;
 using namespace quarrow::test;

@@ -4,7 +4,7 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Window.h"
 #include "runner/Runner_Display.h"
-#include "runner/Sprite_Class.h"
+#include "data/Sprite_Class.h"
 #include "world/Run_Global.h"
 
 #include <gtest/gtest.h>

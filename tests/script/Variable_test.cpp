@@ -2,7 +2,7 @@
 #include "script/Variable_Class.h"
 #include "script/Variable_Main.h"
 
-#include "runner/Support_Stream.h"
+#include "data/Support_Stream.h"
 
 #include <gtest/gtest.h>
 

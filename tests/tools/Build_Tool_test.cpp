@@ -1,6 +1,6 @@
 // quarrow-build as a program: its command line, exit statuses, and the files it writes.
-#include "runner/Game_Writer.h"
-#include "runner/Runner_Load.h"
+#include "data/Game_Writer.h"
+#include "data/Runner_Load.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/Image_PNG.h"
-#include "runner/BM32_PNG.h"
+#include "data/BM32_PNG.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,9 +1,9 @@
 #include "platform/Image_PNG.h"
 #include "platform/Platform_Font.h"
-#include "runner/BM32_PNG.h"
-#include "runner/Game_Writer.h"
-#include "runner/Project_Build.h"
-#include "runner/Runner_Load.h"
+#include "data/BM32_PNG.h"
+#include "data/Game_Writer.h"
+#include "project/Project_Build.h"
+#include "data/Runner_Load.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // applies-to, relative, and the messages of compile errors.
 #include "World_Fixture.h"
 
-#include "runner/Action_Class.h"
+#include "data/Action_Class.h"
 #include "script/Code_Function.h"
 #include "script/Variable_Main.h"
 #include "world/Event_Action.h"

@@ -1,7 +1,7 @@
 // Creating, copying, changing and destroying instances, from code and through the commands.
 #include "World_Fixture.h"
 
-#include "runner/Object_Class.h"
+#include "data/Object_Class.h"
 #include "world/Event_Action.h"
 #include "world/Run_Command.h"
 

@@ -2,7 +2,7 @@
 // resources, and what they draw (on the headless device, or as recorded draws).
 #include "Paint_Fixture.h"
 
-#include "runner/Game_Data.h"
+#include "data/Game_Data.h"
 
 namespace quarrow::test {
 namespace {

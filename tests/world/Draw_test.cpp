@@ -4,7 +4,7 @@
 
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Window.h"
-#include "runner/Background_Class.h"
+#include "data/Background_Class.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // loops and the bound on nested events.
 #include "World_Fixture.h"
 
-#include "runner/Action_Class.h"
-#include "runner/TimeLine_Class.h"
+#include "data/Action_Class.h"
+#include "data/TimeLine_Class.h"
 #include "script/Code_Function.h"
 #include "script/Variable_Main.h"
 #include "world/Event_Action.h"

@@ -1,7 +1,7 @@
 // One instance: motion components, bounding box, alarms and the stream form.
 #include "World_Fixture.h"
 
-#include "runner/Support_Stream.h"
+#include "data/Support_Stream.h"
 
 #include <cmath>
 #include <cstring>

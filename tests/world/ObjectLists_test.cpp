@@ -2,7 +2,7 @@
 // event descriptions.
 #include "World_Fixture.h"
 
-#include "runner/Trigger_Class.h"
+#include "data/Trigger_Class.h"
 #include "world/Event_Name.h"
 #include "world/Object_Lists.h"
 

@@ -2,8 +2,8 @@
 
 #include "graphics/Function_Graphics.h"
 #include "graphics/Graphics_Window.h"
-#include "runner/Background_Class.h"
-#include "runner/Sprite_Class.h"
+#include "data/Background_Class.h"
+#include "data/Sprite_Class.h"
 #include "world/Path_Main.h"
 
 namespace quarrow::test {

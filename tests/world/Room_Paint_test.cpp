@@ -6,7 +6,7 @@
 
 #include "graphics/Graphics_Window.h"
 #include "graphics/Room_Paint.h"
-#include "runner/Game_Data.h"
+#include "data/Game_Data.h"
 
 namespace quarrow::test {
 namespace {

@@ -2,7 +2,7 @@
 // order and id lookups.
 #include "World_Fixture.h"
 
-#include "runner/Support_Stream.h"
+#include "data/Support_Stream.h"
 #include "world/Object_Lists.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // run-time room, errors collected instead of shown, and helpers to run code for an instance.
 #pragma once
 
-#include "runner/Game_Data.h"
+#include "data/Game_Data.h"
 #include "script/Code_Error.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
