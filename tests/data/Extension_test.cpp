@@ -86,7 +86,9 @@ Loaded Load(CStream s, const std::string& tempDir = "") {
     ctx.tempDir = tempDir;
     ctx.showMessage = [&](const std::string& m) { r.messages.push_back(m); };
     r.ok = ReadExtensionChunk(s, ctx, r.packages);
-    if (r.ok) EXPECT_EQ(s.Remaining(), 0u);
+    if (r.ok) {
+        EXPECT_EQ(s.Remaining(), 0u);
+    }
     return r;
 }
 
@@ -142,7 +144,9 @@ TEST(Extension, DataBlockHoldsSeedThenOneCompressedBlockPerFileExceptActionLibra
     block.Seek(0);
     EXPECT_EQ(block.ReadInteger(), 123456);
     for (const CExtensionFile& f : p.files)
-        if (f.kind != kExtensionActions) EXPECT_EQ(block.ReadCompressedStream().Bytes(), f.data);
+        if (f.kind != kExtensionActions) {
+            EXPECT_EQ(block.ReadCompressedStream().Bytes(), f.data);
+        }
     EXPECT_EQ(block.Remaining(), 0u);
 }
 

@@ -1,10 +1,11 @@
 // The container end to end: what the writer writes the loader reads back, and every failure
 // of a broken file gives its one message.
 #include "Record_Bytes.h"
-#include "fixtures/Fixture_Game.h"
 #include "data/Game_Writer.h"
 #include "data/Runner_Load.h"
+#include "fixtures/Fixture_Game.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace quarrow;
@@ -17,7 +18,9 @@ template <class T> void ExpectSameList(const CResourceList<T>& a, const CResourc
     for (int i = 0; i < a.Count(); ++i) {
         EXPECT_EQ(a.Exists(i), b.Exists(i)) << a.Kind() << ' ' << i;
         EXPECT_EQ(a.Name(i), b.Name(i)) << a.Kind() << ' ' << i;
-        if (a.Exists(i) && b.Exists(i)) EXPECT_TRUE(*a.Get(i) == *b.Get(i)) << a.Kind() << ' ' << i;
+        if (a.Exists(i) && b.Exists(i)) {
+            EXPECT_TRUE(*a.Get(i) == *b.Get(i)) << a.Kind() << ' ' << i;
+        }
     }
 }
 
@@ -32,7 +35,9 @@ void ExpectSameGame(const CGameData& a, const CGameData& b) {
     ASSERT_EQ(a.triggers.size(), b.triggers.size());
     for (size_t i = 0; i < a.triggers.size(); ++i) {
         ASSERT_EQ(bool(a.triggers[i]), bool(b.triggers[i])) << i;
-        if (a.triggers[i]) EXPECT_TRUE(*a.triggers[i] == *b.triggers[i]) << i;
+        if (a.triggers[i]) {
+            EXPECT_TRUE(*a.triggers[i] == *b.triggers[i]) << i;
+        }
     }
     EXPECT_EQ(a.constants, b.constants);
     ExpectSameList(a.sounds, b.sounds);
@@ -224,8 +229,10 @@ std::vector<uint8_t> FileWithBody(const std::vector<uint8_t>& body) {
     std::array<uint8_t, 256> table;
     for (int k = 0; k < 256; ++k) table[size_t(k)] = uint8_t(255 - k);
     WriteScrambledStream(h, body, table, 1, 2);
-    std::vector<uint8_t> file(kFirstProbeOffset, 0);
-    file.insert(file.end(), h.Bytes().begin(), h.Bytes().end());
+    // Sized once and copied into: GCC 12 misreads an insert at the end of the zeroed probe
+    // area as a copy out of bounds.
+    std::vector<uint8_t> file(kFirstProbeOffset + h.Bytes().size(), 0);
+    std::copy(h.Bytes().begin(), h.Bytes().end(), file.begin() + kFirstProbeOffset);
     return file;
 }
 

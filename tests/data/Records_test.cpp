@@ -480,7 +480,9 @@ TEST(FontRecord, SheetBlockMustHoldTheSheet) {
         CStream s = b.Stream();
         CFont f;
         EXPECT_EQ(f.Read(s), c.ok) << c.w << "x" << c.h << " in " << c.stored;
-        if (c.ok) EXPECT_EQ(Written(f), b.b);
+        if (c.ok) {
+            EXPECT_EQ(Written(f), b.b);
+        }
     }
     CStream wrong = Bytes().I(810).Stream();
     CFont f;

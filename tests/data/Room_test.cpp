@@ -151,8 +151,12 @@ TEST(RoomRecord, LayerAndViewCountsAboveEightFail) {
         CStream s = RoomBytes(640, {}, layers, views).Stream();
         CRoom r;
         EXPECT_EQ(r.Read(s, loader.Context()), ok) << layers << " " << views;
-        if (ok) EXPECT_EQ(s.Remaining(), 0u);
-        if (ok) EXPECT_EQ(r.backgrounds[7], CBack());
+        if (ok) {
+            EXPECT_EQ(s.Remaining(), 0u);
+        }
+        if (ok) {
+            EXPECT_EQ(r.backgrounds[7], CBack());
+        }
     }
     CStream huge =
         Bytes().I(541).S("").I(640).I(480).I(30).B(false).I(0).B(true).S("").I(INT32_MAX).Stream();

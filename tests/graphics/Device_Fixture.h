@@ -63,7 +63,9 @@ class HeadlessTest : public ::testing::Test {
                           bool renderTarget = false) {
         TextureHandle t = d->CreateTexture(w, h, renderTarget);
         EXPECT_NE(t, 0u);
-        if (!pixels.empty()) EXPECT_TRUE(d->UploadTexture(t, 0, 0, w, h, pixels.data(), w));
+        if (!pixels.empty()) {
+            EXPECT_TRUE(d->UploadTexture(t, 0, 0, w, h, pixels.data(), w));
+        }
         textures.push_back(t);
         return t;
     }

@@ -296,9 +296,9 @@ TEST_F(DeviceGL, EveryBlendFactorPairFollowsItsArithmetic) {
                 v = std::clamp(v, 0.0, 255.0);
                 int g = Channel(got.At(int(s - 1), int(t - 1)), c);
                 // Whole results are exact; others may round either way.
-                if (std::abs(v - std::round(v)) < 1e-6)
+                if (std::abs(v - std::round(v)) < 1e-6) {
                     EXPECT_EQ(g, int(std::round(v))) << s << " " << t << " channel " << c;
-                else
+                } else
                     EXPECT_TRUE(g == int(std::floor(v)) || g == int(std::ceil(v)))
                         << s << " " << t << " channel " << c << ": " << g << " for " << v;
             }

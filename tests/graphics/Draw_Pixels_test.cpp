@@ -59,8 +59,12 @@ TEST_F(DrawTest, CircleFillsItsDisc) {
         for (int x = 0; x < 17; ++x) {
             const double r = std::hypot(x - 8, y - 8);
             // The 64-gon lies within 0.03 of the circle.
-            if (r < 5.9) EXPECT_EQ(got.At(x, y), kWhite) << x << "," << y;
-            if (r > 6.05) EXPECT_EQ(got.At(x, y), kBlack) << x << "," << y;
+            if (r < 5.9) {
+                EXPECT_EQ(got.At(x, y), kWhite) << x << "," << y;
+            }
+            if (r > 6.05) {
+                EXPECT_EQ(got.At(x, y), kBlack) << x << "," << y;
+            }
         }
     Draw_Clear(kBlack);
     Draw_Circle(8, 8, 6, kWhite, kWhite, true);

@@ -361,8 +361,9 @@ TEST(PictureFiles, EveryTruncationFailsOrGivesAWholeImage) {
                 for (uint32_t p : out.pixels) ASSERT_EQ(p >> 24, 0xFFu);
             }
             std::vector<TBitmap32> frames;
-            if (DecodeGifFrames(cut, frames))
+            if (DecodeGifFrames(cut, frames)) {
                 for (const TBitmap32& frame : frames) ASSERT_EQ(frame.pixels.size(), 30u);
+            }
         }
     }
 }

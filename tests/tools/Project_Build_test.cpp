@@ -1,9 +1,9 @@
-#include "platform/Image_PNG.h"
-#include "platform/Platform_Font.h"
 #include "data/BM32_PNG.h"
 #include "data/Game_Writer.h"
-#include "project/Project_Build.h"
 #include "data/Runner_Load.h"
+#include "platform/Image_PNG.h"
+#include "platform/Platform_Font.h"
+#include "project/Project_Build.h"
 
 #include <gtest/gtest.h>
 
@@ -235,7 +235,9 @@ TEST_F(FixtureProject, Sounds) {
     EXPECT_EQ(empty->kind, 0);
     EXPECT_FALSE(empty->data.has_value());
     for (int i = 0; i < sounds.Count(); ++i)
-        if (sounds.Exists(i)) EXPECT_EQ(*sounds.Get(i), *built_.sounds.Get(i)) << i;
+        if (sounds.Exists(i)) {
+            EXPECT_EQ(*sounds.Get(i), *built_.sounds.Get(i)) << i;
+        }
 }
 
 TEST_F(FixtureProject, SpritesWithStripsFramesAndMasks) {
@@ -288,7 +290,9 @@ TEST_F(FixtureProject, SpritesWithStripsFramesAndMasks) {
     EXPECT_TRUE(none->masks.empty());
 
     for (int i = 0; i < sprites.Count(); ++i)
-        if (sprites.Exists(i)) EXPECT_EQ(*sprites.Get(i), *built_.sprites.Get(i)) << i;
+        if (sprites.Exists(i)) {
+            EXPECT_EQ(*sprites.Get(i), *built_.sprites.Get(i)) << i;
+        }
 }
 
 TEST_F(FixtureProject, BackgroundsPathsScriptsFonts) {
@@ -523,7 +527,9 @@ TEST_F(FixtureProject, EveryRecordReadsBackAsBuilt) {
         for (int i = 0; i < a.Count(); ++i) {
             EXPECT_EQ(a.Exists(i), b.Exists(i)) << what << " " << i;
             EXPECT_EQ(a.Name(i), b.Name(i)) << what << " " << i;
-            if (a.Exists(i) && b.Exists(i)) EXPECT_EQ(*a.Get(i), *b.Get(i)) << what << " " << i;
+            if (a.Exists(i) && b.Exists(i)) {
+                EXPECT_EQ(*a.Get(i), *b.Get(i)) << what << " " << i;
+            }
         }
     };
     sameList(loaded_.backgrounds, built_.backgrounds, "background");
@@ -539,7 +545,9 @@ TEST_F(FixtureProject, EveryRecordReadsBackAsBuilt) {
     ASSERT_EQ(loaded_.triggers.size(), built_.triggers.size());
     for (size_t i = 0; i < loaded_.triggers.size(); ++i) {
         ASSERT_EQ(bool(loaded_.triggers[i]), bool(built_.triggers[i])) << i;
-        if (loaded_.triggers[i]) EXPECT_EQ(*loaded_.triggers[i], *built_.triggers[i]) << i;
+        if (loaded_.triggers[i]) {
+            EXPECT_EQ(*loaded_.triggers[i], *built_.triggers[i]) << i;
+        }
     }
     EXPECT_EQ(loaded_.constants, built_.constants);
     EXPECT_EQ(loaded_.gameInfo, built_.gameInfo);
@@ -656,9 +664,9 @@ TEST(ProjectErrors, NameTheFileAndTheLine) {
         std::string error;
         EXPECT_FALSE(BuildProject(folder.Path(), game, error)) << c.what;
         std::string expected = folder.Path() + "/" + c.expected;
-        if (c.prefixOnly)
+        if (c.prefixOnly) {
             EXPECT_EQ(error.substr(0, expected.size()), expected) << c.what << ": " << error;
-        else
+        } else
             EXPECT_EQ(error, expected) << c.what;
     }
 }
