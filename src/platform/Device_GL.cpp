@@ -182,6 +182,10 @@ struct GLFunctions {
     PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
     PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
     PFNGLPROVOKINGVERTEXPROC ProvokingVertex = nullptr;
+    // Fences (GL 3.2 or ARB_sync); null when the context has none.
+    PFNGLFENCESYNCPROC FenceSync = nullptr;
+    PFNGLCLIENTWAITSYNCPROC ClientWaitSync = nullptr;
+    PFNGLDELETESYNCPROC DeleteSync = nullptr;
 
     bool Load(GLContext& ctx, std::string& error) {
         const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -230,6 +234,10 @@ struct GLFunctions {
             error = "OpenGL first-vertex flat shading (provoking vertex) is not available";
             return false;
         }
+        if ((at_least(3, 2) || HasExtension(ext, "GL_ARB_sync")) &&
+            !(load(FenceSync, "glFenceSync") && load(ClientWaitSync, "glClientWaitSync") &&
+              load(DeleteSync, "glDeleteSync")))
+            FenceSync = nullptr;
         return true;
     }
 };
@@ -345,6 +353,7 @@ class DeviceGL final : public Device {
 
     ~DeviceGL() override {
         if (!Use()) return;
+        if (frameFence_) gl_.DeleteSync(frameFence_);
         for (auto& [handle, t] : textures_) DeleteTexture(t);
         if (white_) glDeleteTextures(1, &white_);
         DeleteBackBuffer();
@@ -689,7 +698,10 @@ class DeviceGL final : public Device {
     bool Present(const RRect& source, const RRect& dest) override {
         if (!Use()) return false;
         Flush();
-        if (!ctx_->HasWindow()) return true;
+        if (!ctx_->HasWindow()) {
+            EndOffscreenFrame();
+            return true;
+        }
         presented_ = true;
         lastSource_ = source;
         lastDest_ = dest;
@@ -769,6 +781,25 @@ class DeviceGL final : public Device {
                                 dst.right, wh - dst.bottom, GL_COLOR_BUFFER_BIT,
                                 scaled ? GL_LINEAR : GL_NEAREST);
         glEnable(GL_SCISSOR_TEST);
+    }
+
+    // Without a window no buffer swap ends the frame, and the driver would go on gathering the
+    // work of every frame: Mesa's software rasteriser keeps it all in memory until something
+    // flushes. The frame is handed to GL here and, as a double-buffered swap does, at most one
+    // earlier frame is left in flight.
+    void EndOffscreenFrame() {
+        GLsync fence = gl_.FenceSync ? gl_.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0) : nullptr;
+        if (fence)
+            glFlush();
+        else
+            glFinish();
+        if (frameFence_) {
+            constexpr GLuint64 kSecond = 1000000000;
+            GLenum r = GL_TIMEOUT_EXPIRED;
+            while (r == GL_TIMEOUT_EXPIRED) r = gl_.ClientWaitSync(frameFence_, 0, kSecond);
+            gl_.DeleteSync(frameFence_);
+        }
+        frameFence_ = fence;
     }
 
     static DeviceGL*& Current() {
@@ -1176,6 +1207,7 @@ class DeviceGL final : public Device {
 
     uint64_t drawCalls_ = 0;
     bool presented_ = false;
+    GLsync frameFence_ = nullptr; // the end of the last offscreen frame
     uint32_t windowColor_ = 0xFF000000u;
     RRect lastSource_, lastDest_;
 
