@@ -6,6 +6,7 @@
 // a game's frame, where filling pixels dominates; sprites of 1 x 1 show the cost per quad.
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
+#include "graphics/Graphics_State.h"
 #include "platform/Device_GL.h"
 
 #include <GL/gl.h>
@@ -28,6 +29,8 @@ constexpr int32_t kWidth = 640, kHeight = 480, kSide = 16;
 using RKey = std::pair<int64_t, int64_t>; // sprites, side
 
 std::unique_ptr<platform::Device> g_device;
+// The display's state on g_device.
+std::unique_ptr<CGraphics> g_graphics;
 int32_t g_texture = -1;       // a 16 x 16 image
 std::vector<int32_t> g_mixed; // eight more of them
 // The shortest frame time in seconds of the measured runs (repetitions included).
@@ -47,6 +50,7 @@ bool Setup() {
         std::cerr << "no headless device: " << error << "\n";
         return false;
     }
+    g_graphics = std::make_unique<CGraphics>();
     Display_CreateDevice(g_device.get(), kWidth, kHeight, false);
     Display_SetInterpolation(false);
     TBitmap32 image(kSide, kSide);
@@ -249,7 +253,8 @@ int main(int argc, char** argv) {
         std::cout << key.first << "  " << key.second << "  " << Fixed(1 / ours, 1) << "  "
                   << Fixed(1 / raw->second, 1) << "  " << Fixed(ours / raw->second, 2) << "\n";
     }
-    Display_ReleaseDevice();
+    if (g_graphics) Display_ReleaseDevice();
+    g_graphics.reset();
     g_device.reset();
     benchmark::Shutdown();
     return 0;

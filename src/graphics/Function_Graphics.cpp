@@ -213,8 +213,8 @@ void F_draw_path(CInstance*, CInstance*, int, RValue&, RValue* a) {
         dx = ArgReal(a, 1) - p[0].x;
         dy = ArgReal(a, 2) - p[0].y;
     }
-    // Through a fixed buffer, each chunk starting where the one before ended.
-    static RPoint2 chunk[256];
+    // Through a buffer on the stack, each chunk starting where the one before ended.
+    RPoint2 chunk[256];
     const size_t size = std::size(chunk);
     for (size_t start = 0; start + 1 < p.size(); start += size - 1) {
         const size_t n = std::min(size, p.size() - start);

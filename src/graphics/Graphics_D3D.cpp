@@ -1,6 +1,7 @@
 #include "graphics/Graphics_D3D.h"
 
 #include "graphics/Graphics_D3DX8.h"
+#include "graphics/Graphics_State.h"
 #include "graphics/Graphics_Window.h"
 #include "data/Support_Real.h"
 
@@ -13,36 +14,33 @@ using namespace platform;
 
 namespace {
 
-RDisplay g_display;
-CTextureTable g_textures;
-std::function<void()> g_freeSurfaces;
-
 uint32_t OpaqueWord(int32_t colour) {
     const uint32_t c = uint32_t(colour);
     return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
 void Send(ERenderState s, uint32_t v) {
-    if (g_display.device) g_display.device->SetRenderState(s, v);
+    if (Device* device = Display().device) device->SetRenderState(s, v);
 }
 void SendStage(ETextureState s, uint32_t v) {
-    if (g_display.device) g_display.device->SetTextureState(s, v);
+    if (Device* device = Display().device) device->SetTextureState(s, v);
 }
 
 void SendBlend() {
-    Send(ERenderState::SrcBlend, uint32_t(g_display.states.srcBlend));
-    Send(ERenderState::DestBlend, uint32_t(g_display.states.destBlend));
+    Send(ERenderState::SrcBlend, uint32_t(Display().states.srcBlend));
+    Send(ERenderState::DestBlend, uint32_t(Display().states.destBlend));
 }
 void SendCulling() {
     Send(ERenderState::CullMode,
-         uint32_t(g_display.states.culling ? ECull::CounterClockwise : ECull::None));
+         uint32_t(Display().states.culling ? ECull::CounterClockwise : ECull::None));
 }
 void SendShading() {
     Send(ERenderState::ShadeMode,
-         uint32_t(g_display.states.gouraud ? EShade::Gouraud : EShade::Flat));
+         uint32_t(Display().states.gouraud ? EShade::Gouraud : EShade::Flat));
 }
 void SendHidden() {
-    const bool on = g_display.mode3d && g_display.states.hidden;
+    const RDisplay& d = Display();
+    const bool on = d.mode3d && d.states.hidden;
     Send(ERenderState::ZEnable, on);
     Send(ERenderState::AlphaTestEnable, on);
     if (on) {
@@ -52,7 +50,7 @@ void SendHidden() {
 }
 // Our devices compute fog per pixel, which is the table fog of Direct3D.
 void SendFog() {
-    const RRenderMemory& m = g_display.states;
+    const RRenderMemory& m = Display().states;
     Send(ERenderState::FogEnable, m.fog);
     if (!m.fog) return;
     Send(ERenderState::FogTableMode, uint32_t(EFogMode::Linear));
@@ -62,13 +60,13 @@ void SendFog() {
 }
 void SendFilter() {
     const uint32_t f =
-        uint32_t(g_display.states.interpolation ? ETextureFilter::Linear : ETextureFilter::Point);
+        uint32_t(Display().states.interpolation ? ETextureFilter::Linear : ETextureFilter::Point);
     SendStage(ETextureState::MagFilter, f);
     SendStage(ETextureState::MinFilter, f);
 }
 void SendTextureBlending() {
     const uint32_t op =
-        uint32_t(g_display.states.blending ? ETextureOp::Modulate : ETextureOp::SelectArg1);
+        uint32_t(Display().states.blending ? ETextureOp::Modulate : ETextureOp::SelectArg1);
     SendStage(ETextureState::ColorOp, op);
     SendStage(ETextureState::ColorArg1, uint32_t(ETextureArg::Texture));
     SendStage(ETextureState::ColorArg2, uint32_t(ETextureArg::Diffuse));
@@ -78,35 +76,36 @@ void SendTextureBlending() {
 }
 void SendRepeat() {
     const uint32_t a =
-        uint32_t(g_display.states.repeat ? ETextureAddress::Wrap : ETextureAddress::Clamp);
+        uint32_t(Display().states.repeat ? ETextureAddress::Wrap : ETextureAddress::Clamp);
     SendStage(ETextureState::AddressU, a);
     SendStage(ETextureState::AddressV, a);
 }
 
 RRect RenderRect() {
-    return RRect{0, 0, g_display.renderWidth, g_display.renderHeight};
+    const RDisplay& d = Display();
+    return RRect{0, 0, d.renderWidth, d.renderHeight};
 }
 
 } // namespace
 
 RDisplay& Display() {
-    return g_display;
+    return Graphics().display;
 }
 
 CTextureTable& Textures() {
-    return g_textures;
+    return Graphics().textures;
 }
 
 std::function<void()>& Display_FreeSurfacesHook() {
-    return g_freeSurfaces;
+    return Graphics().freeSurfaces;
 }
 
 void Display_ApplyRenderStates() {
-    if (!g_display.device) return;
+    if (!Display().device) return;
     Send(ERenderState::AlphaBlendEnable, 1);
     SendCulling();
     SendBlend();
-    Send(ERenderState::Lighting, g_display.states.lighting);
+    Send(ERenderState::Lighting, Display().states.lighting);
     SendShading();
     SendHidden();
     SendFog();
@@ -116,25 +115,26 @@ void Display_ApplyRenderStates() {
 }
 
 void Display_CreateDevice(Device* device, int32_t width, int32_t height, bool vsync) {
-    g_textures.SetDevice(device);
-    g_display.device = device;
+    Textures().SetDevice(device);
+    RDisplay& d = Display();
+    d.device = device;
     Display_SetVerticalSync(vsync);
     if (!device) return;
-    g_display.renderWidth = std::clamp(width, 1, std::max(1, device->BackBufferWidth()));
-    g_display.renderHeight = std::clamp(height, 1, std::max(1, device->BackBufferHeight()));
+    d.renderWidth = std::clamp(width, 1, std::max(1, device->BackBufferWidth()));
+    d.renderHeight = std::clamp(height, 1, std::max(1, device->BackBufferHeight()));
     device->SetViewport(RViewport{0, 0, device->BackBufferWidth(), device->BackBufferHeight()});
     device->Clear(kClearTarget, 0xFF000000u, 1.0f);
-    Display_SetViewport(0, 0, g_display.renderWidth, g_display.renderHeight);
-    Display_SetProjection(0, 0, g_display.renderWidth, g_display.renderHeight, 0);
+    Display_SetViewport(0, 0, d.renderWidth, d.renderHeight);
+    Display_SetProjection(0, 0, d.renderWidth, d.renderHeight, 0);
     Display_ApplyRenderStates();
 }
 
 bool Display_ResetDevice() {
-    Device* device = g_display.device;
+    Device* device = Display().device;
     if (!device) return false;
-    if (g_freeSurfaces) g_freeSurfaces();
+    if (const auto& free = Display_FreeSurfacesHook()) free();
     const RViewport vp = device->GetViewport();
-    if (!device->Reset(device->BackBufferWidth(), device->BackBufferHeight(), g_display.mode3d))
+    if (!device->Reset(device->BackBufferWidth(), device->BackBufferHeight(), Display().mode3d))
         return false;
     device->Clear(kClearTarget, 0xFF000000u, 1.0f);
     device->SetViewport(vp);
@@ -143,36 +143,37 @@ bool Display_ResetDevice() {
 }
 
 void Display_ReleaseDevice() {
-    g_textures.SetDevice(nullptr);
-    g_display.device = nullptr;
+    Textures().SetDevice(nullptr);
+    Display().device = nullptr;
 }
 
 void Display_SetRenderSize(int32_t width, int32_t height) {
-    Device* device = g_display.device;
+    Device* device = Display().device;
     if (!device) return;
     width = std::clamp(width, 1, std::max(1, device->BackBufferWidth()));
     height = std::clamp(height, 1, std::max(1, device->BackBufferHeight()));
-    if (width == g_display.renderWidth && height == g_display.renderHeight) return;
-    g_display.renderWidth = width;
-    g_display.renderHeight = height;
+    RDisplay& d = Display();
+    if (width == d.renderWidth && height == d.renderHeight) return;
+    d.renderWidth = width;
+    d.renderHeight = height;
     Display_SetViewport(0, 0, width, height);
     Display_SetProjection(0, 0, width, height, 0);
 }
 
 void Display_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (!g_display.device) return;
-    g_display.device->SetViewport(RViewport{x, y, width, height, 0.0f, 1.0f});
+    if (Device* device = Display().device)
+        device->SetViewport(RViewport{x, y, width, height, 0.0f, 1.0f});
 }
 
 void Display_SetProjection(double x, double y, double w, double h, double angle) {
-    if (g_display.device) Display_SetProjection(*g_display.device, x, y, w, h, angle);
+    if (Device* device = Display().device) Display_SetProjection(*device, x, y, w, h, angle);
 }
 
 void Display_SetProjection(Device& device, double x, double y, double w, double h, double angle) {
     const double cx = x + w / 2, cy = y + h / 2;
     const double a = -angle * M_PI / 180.0;
     const RVector3 up{std::sin(a), std::cos(a), 0};
-    if (g_display.mode3d && g_display.perspective) {
+    if (const RDisplay& d = Display(); d.mode3d && d.perspective) {
         device.SetTransform(ETransform::View,
                             MatrixLookAtLH(RVector3{cx, cy, -w}, RVector3{cx, cy, 0}, up));
         device.SetTransform(ETransform::Projection, MatrixPerspectiveLH(1.0, h / w, 1.0, 32000.0));
@@ -184,30 +185,33 @@ void Display_SetProjection(Device& device, double x, double y, double w, double 
 }
 
 bool Display_BeginScene() {
-    if (!g_display.device) return false;
-    g_display.device->BeginScene();
+    Device* device = Display().device;
+    if (!device) return false;
+    device->BeginScene();
     return true;
 }
 
 void Display_PresentFrame() {
-    Device* device = g_display.device;
+    const RDisplay& d = Display();
+    Device* device = d.device;
     if (!device) return;
     device->EndScene();
-    if (g_display.vsync && g_display.waitVerticalBlank) g_display.waitVerticalBlank();
+    if (d.vsync && d.waitVerticalBlank) d.waitVerticalBlank();
     if (!device->Present(RenderRect(), Window_RegionRect())) Display_ResetDevice();
 }
 
 void Display_Refresh() {
-    if (g_display.device) g_display.device->Present(RenderRect(), Window_RegionRect());
+    if (Device* device = Display().device) device->Present(RenderRect(), Window_RegionRect());
 }
 
 std::optional<TBitmap32> Display_GrabImage(int32_t x, int32_t y, int32_t width, int32_t height) {
-    Device* device = g_display.device;
+    const RDisplay& d = Display();
+    Device* device = d.device;
     if (!device) return std::nullopt;
     x = std::max(x, 0);
     y = std::max(y, 0);
-    width = std::min(width, g_display.renderWidth - x);
-    height = std::min(height, g_display.renderHeight - y);
+    width = std::min(width, d.renderWidth - x);
+    height = std::min(height, d.renderHeight - y);
     if (width < 1 || height < 1) return std::nullopt;
     TBitmap32 image;
     if (!device->ReadBackBuffer(x, y, width, height, image.pixels)) return std::nullopt;
@@ -217,45 +221,46 @@ std::optional<TBitmap32> Display_GrabImage(int32_t x, int32_t y, int32_t width, 
 }
 
 void Display_SetVerticalSync(bool on) {
-    g_display.vsync = on;
-    if (g_display.device) g_display.device->SetVerticalSync(on);
+    RDisplay& d = Display();
+    d.vsync = on;
+    if (d.device) d.device->SetVerticalSync(on);
 }
 
 void Display_SetBlend(EBlend src, EBlend dest) {
-    g_display.states.srcBlend = src;
-    g_display.states.destBlend = dest;
+    Display().states.srcBlend = src;
+    Display().states.destBlend = dest;
     SendBlend();
 }
 void Display_SetInterpolation(bool linear) {
-    g_display.states.interpolation = linear;
+    Display().states.interpolation = linear;
     SendFilter();
 }
 void Display_SetTextureBlending(bool modulate) {
-    g_display.states.blending = modulate;
+    Display().states.blending = modulate;
     SendTextureBlending();
 }
 void Display_SetRepeat(bool wrap) {
-    g_display.states.repeat = wrap;
+    Display().states.repeat = wrap;
     SendRepeat();
 }
 void Display_SetCulling(bool on) {
-    g_display.states.culling = on;
+    Display().states.culling = on;
     SendCulling();
 }
 void Display_SetLighting(bool on) {
-    g_display.states.lighting = on;
+    Display().states.lighting = on;
     Send(ERenderState::Lighting, on);
 }
 void Display_SetShading(bool gouraud) {
-    g_display.states.gouraud = gouraud;
+    Display().states.gouraud = gouraud;
     SendShading();
 }
 void Display_SetHidden(bool on) {
-    g_display.states.hidden = on;
+    Display().states.hidden = on;
     SendHidden();
 }
 void Display_SetFog(bool on, int32_t colour, double start, double end) {
-    RRenderMemory& m = g_display.states;
+    RRenderMemory& m = Display().states;
     m.fog = on;
     m.fogColor = colour;
     m.fogStart = start;

@@ -40,6 +40,7 @@ struct RDisplay {
     // Waits for the next vertical blank; unset, nothing to wait for.
     std::function<void()> waitVerticalBlank;
 };
+// The current display state's (Graphics_State.h).
 RDisplay& Display();
 
 // The texture table on the display's device.
@@ -85,7 +86,8 @@ void Display_SetShading(bool gouraud);
 void Display_SetHidden(bool on);
 void Display_SetFog(bool on, int32_t colour, double start, double end);
 
-// Run before a reset: frees the render-target textures (surfaces).
+// Run before a reset: frees the render-target textures (surfaces). The current display
+// state's.
 std::function<void()>& Display_FreeSurfacesHook();
 
 } // namespace quarrow

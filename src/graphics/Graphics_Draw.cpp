@@ -1,6 +1,7 @@
 #include "graphics/Graphics_Draw.h"
 
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_State.h"
 #include "data/BM32_Color.h"
 #include "data/Support_Real.h"
 
@@ -15,48 +16,25 @@ using namespace platform;
 
 namespace {
 
-RDrawState g_state;
-
-// The circle tables for the precision they were built for.
-constexpr int32_t kMaxPrecision = 64;
-double g_cos[kMaxPrecision + 1];
-double g_sin[kMaxPrecision + 1];
-int32_t g_tableN = 0;
-
-// Vertices of one untextured primitive: the largest is a rounded rectangle of the highest
-// precision (centre, n + 4 perimeter points and the first once more).
-RVertexColor g_vertices[kMaxPrecision + 8];
-RVertexTextured g_quad[4];
-
-struct RPrimitiveList {
-    int32_t kind = 0;
-    int32_t texture = -1;
-    int32_t count = 0;
-    RVertexTextured vertices[kMaxListVertices];
-};
-RPrimitiveList g_list;
-
-constexpr size_t kStripChunk = 256;
-RVertexColor g_strip[kStripChunk];
-
 Device* Dev() {
     return Display().device;
 }
 
 int32_t ValidPrecision(int32_t n) {
-    return std::clamp(n, 4, kMaxPrecision) / 4 * 4;
+    return std::clamp(n, 4, kMaxCirclePrecision) / 4 * 4;
 }
 
 // The precision in force, with its tables built.
-int32_t Precision() {
-    const int32_t n = ValidPrecision(g_state.circlePrecision);
-    if (n != g_tableN) {
+int32_t Precision(CGraphics& g) {
+    RDrawBuffers& b = g.buffers;
+    const int32_t n = ValidPrecision(g.draw.circlePrecision);
+    if (n != b.tableN) {
         for (int32_t i = 0; i <= n; ++i) {
             const double a = 2.0 * M_PI * i / n;
-            g_cos[i] = std::cos(a);
-            g_sin[i] = std::sin(a);
+            b.cos[i] = std::cos(a);
+            b.sin[i] = std::sin(a);
         }
-        g_tableN = n;
+        b.tableN = n;
     }
     return n;
 }
@@ -67,12 +45,13 @@ float Float(double v) {
     return float(v > kMax ? kMax : (v < -kMax ? -kMax : v));
 }
 
-RVertexColor Vertex(double x, double y, uint32_t color) {
-    return RVertexColor{Float(x), Float(y), Float(g_state.depth), color};
+// A vertex at the drawing depth of `g`.
+RVertexColor Vertex(const CGraphics& g, double x, double y, uint32_t color) {
+    return RVertexColor{Float(x), Float(y), Float(g.draw.depth), color};
 }
 
-void DrawUntextured(EPrimitive type, uint32_t count, const RVertexColor* v) {
-    Device* dev = Dev();
+void DrawUntextured(CGraphics& g, EPrimitive type, uint32_t count, const RVertexColor* v) {
+    Device* dev = g.display.device;
     if (!dev || count == 0) return;
     dev->SetTexture(0);
     dev->Draw(type, count, v);
@@ -116,29 +95,33 @@ int32_t Draw_WordColour(uint32_t word) {
 }
 
 RDrawState& DrawState() {
-    return g_state;
+    return Graphics().draw;
 }
 
 void Draw_SetDepth(double z) {
-    g_state.depth = Display().mode3d ? z : 0.0;
+    CGraphics& g = Graphics();
+    g.draw.depth = g.display.mode3d ? z : 0.0;
 }
 
 void Draw_SetColor(int32_t colour) {
-    g_state.colorWord = Draw_ColorWord(colour, g_state.alpha);
+    CGraphics& g = Graphics();
+    g.draw.colorWord = Draw_ColorWord(colour, g.draw.alpha);
 }
 
 void Draw_SetAlpha(double alpha) {
-    g_state.alpha = alpha > 1.0 ? 1.0 : (alpha >= 0.0 ? alpha : 0.0);
-    g_state.colorWord = Draw_ColorWord(Draw_WordColour(g_state.colorWord), g_state.alpha);
+    CGraphics& g = Graphics();
+    g.draw.alpha = alpha > 1.0 ? 1.0 : (alpha >= 0.0 ? alpha : 0.0);
+    g.draw.colorWord = Draw_ColorWord(Draw_WordColour(g.draw.colorWord), g.draw.alpha);
 }
 
 int32_t Draw_GetColor() {
-    return Draw_WordColour(g_state.colorWord);
+    return Draw_WordColour(Graphics().draw.colorWord);
 }
 
 void Draw_SetCirclePrecision(int32_t n) {
-    g_state.circlePrecision = ValidPrecision(n);
-    Precision();
+    CGraphics& g = Graphics();
+    g.draw.circlePrecision = ValidPrecision(n);
+    Precision(g);
 }
 
 int32_t Draw_Subimage(int64_t index, int32_t count) {
@@ -149,96 +132,110 @@ int32_t Draw_Subimage(int64_t index, int32_t count) {
 }
 
 void Draw_Point(double x, double y, uint32_t color) {
-    g_vertices[0] = Vertex(x, y, color);
-    DrawUntextured(EPrimitive::PointList, 1, g_vertices);
+    CGraphics& g = Graphics();
+    RVertexColor* v = g.buffers.vertices;
+    v[0] = Vertex(g, x, y, color);
+    DrawUntextured(g, EPrimitive::PointList, 1, v);
 }
 
 void Draw_Line(double x1, double y1, double x2, double y2, uint32_t c1, uint32_t c2) {
-    g_vertices[0] = Vertex(x1, y1, c1);
-    g_vertices[1] = Vertex(x2, y2, c2);
-    DrawUntextured(EPrimitive::LineList, 1, g_vertices);
+    CGraphics& g = Graphics();
+    RVertexColor* v = g.buffers.vertices;
+    v[0] = Vertex(g, x1, y1, c1);
+    v[1] = Vertex(g, x2, y2, c2);
+    DrawUntextured(g, EPrimitive::LineList, 1, v);
 }
 
 void Draw_LineWidth(double x1, double y1, double x2, double y2, double width, uint32_t c1,
                     uint32_t c2) {
+    CGraphics& g = Graphics();
+    RVertexColor* v = g.buffers.vertices;
     const double dx = x2 - x1, dy = y2 - y1;
     const double len = std::sqrt(dx * dx + dy * dy);
     if (!(len > 0)) return;
     // Half the width across the line.
     const double nx = -dy / len * width / 2, ny = dx / len * width / 2;
-    g_vertices[0] = Vertex(x1 + nx, y1 + ny, c1);
-    g_vertices[1] = Vertex(x2 + nx, y2 + ny, c2);
-    g_vertices[2] = Vertex(x2 - nx, y2 - ny, c2);
-    g_vertices[3] = Vertex(x1 - nx, y1 - ny, c1);
-    DrawUntextured(EPrimitive::TriangleFan, 2, g_vertices);
+    v[0] = Vertex(g, x1 + nx, y1 + ny, c1);
+    v[1] = Vertex(g, x2 + nx, y2 + ny, c2);
+    v[2] = Vertex(g, x2 - nx, y2 - ny, c2);
+    v[3] = Vertex(g, x1 - nx, y1 - ny, c1);
+    DrawUntextured(g, EPrimitive::TriangleFan, 2, v);
 }
 
 void Draw_Rectangle(double x1, double y1, double x2, double y2,
                     const std::array<uint32_t, 4>& colors, bool outline) {
+    CGraphics& g = Graphics();
+    RVertexColor* v = g.buffers.vertices;
     SortBox(x1, y1, x2, y2);
-    g_vertices[0] = Vertex(x1, y1, colors[0]);
-    g_vertices[1] = Vertex(x2, y1, colors[1]);
-    g_vertices[2] = Vertex(x2, y2, colors[2]);
-    g_vertices[3] = Vertex(x1, y2, colors[3]);
+    v[0] = Vertex(g, x1, y1, colors[0]);
+    v[1] = Vertex(g, x2, y1, colors[1]);
+    v[2] = Vertex(g, x2, y2, colors[2]);
+    v[3] = Vertex(g, x1, y2, colors[3]);
     if (outline) {
-        g_vertices[4] = g_vertices[0];
-        DrawUntextured(EPrimitive::LineStrip, 4, g_vertices);
+        v[4] = v[0];
+        DrawUntextured(g, EPrimitive::LineStrip, 4, v);
     } else {
-        DrawUntextured(EPrimitive::TriangleFan, 2, g_vertices);
+        DrawUntextured(g, EPrimitive::TriangleFan, 2, v);
     }
 }
 
 void Draw_RoundRect(double x1, double y1, double x2, double y2, uint32_t centre, uint32_t border,
                     bool outline) {
+    CGraphics& g = Graphics();
+    RVertexColor* v = g.buffers.vertices;
     SortBox(x1, y1, x2, y2);
-    const int32_t n = Precision();
+    const int32_t n = Precision(g);
     const double w = x2 - x1, h = y2 - y1;
     const double rx = std::min(10.0, w), ry = std::min(10.0, h);
     const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
     const double gx = w / 2 - rx / 2, gy = h / 2 - ry / 2;
     const double sx[4] = {1, -1, -1, 1}, sy[4] = {1, 1, -1, -1};
-    g_vertices[0] = Vertex(cx, cy, centre);
+    v[0] = Vertex(g, cx, cy, centre);
     int32_t k = 1;
     for (int q = 0; q < 4; ++q)
         for (int32_t i = q * n / 4; i <= (q + 1) * n / 4; ++i)
-            g_vertices[k++] = Vertex(cx + sx[q] * gx + rx / 2 * g_cos[i],
-                                     cy + sy[q] * gy + ry / 2 * g_sin[i], border);
-    g_vertices[k] = g_vertices[1];
+            v[k++] = Vertex(g, cx + sx[q] * gx + rx / 2 * g.buffers.cos[i],
+                            cy + sy[q] * gy + ry / 2 * g.buffers.sin[i], border);
+    v[k] = v[1];
     if (outline) {
-        g_vertices[0] = g_vertices[k];
-        DrawUntextured(EPrimitive::LineStrip, uint32_t(n + 5), g_vertices);
+        v[0] = v[k];
+        DrawUntextured(g, EPrimitive::LineStrip, uint32_t(n + 5), v);
     } else {
-        DrawUntextured(EPrimitive::TriangleFan, uint32_t(n + 4), g_vertices);
+        DrawUntextured(g, EPrimitive::TriangleFan, uint32_t(n + 4), v);
     }
 }
 
 void Draw_Triangle(double x1, double y1, double x2, double y2, double x3, double y3, uint32_t c1,
                    uint32_t c2, uint32_t c3, bool outline) {
-    g_vertices[0] = Vertex(x1, y1, c1);
-    g_vertices[1] = Vertex(x2, y2, c2);
-    g_vertices[2] = Vertex(x3, y3, c3);
+    CGraphics& g = Graphics();
+    RVertexColor* v = g.buffers.vertices;
+    v[0] = Vertex(g, x1, y1, c1);
+    v[1] = Vertex(g, x2, y2, c2);
+    v[2] = Vertex(g, x3, y3, c3);
     if (outline) {
-        g_vertices[3] = g_vertices[0];
-        DrawUntextured(EPrimitive::LineStrip, 3, g_vertices);
+        v[3] = v[0];
+        DrawUntextured(g, EPrimitive::LineStrip, 3, v);
     } else {
-        DrawUntextured(EPrimitive::TriangleList, 1, g_vertices);
+        DrawUntextured(g, EPrimitive::TriangleList, 1, v);
     }
 }
 
 void Draw_Ellipse(double x1, double y1, double x2, double y2, uint32_t centre, uint32_t border,
                   bool outline) {
-    const int32_t n = Precision();
+    CGraphics& g = Graphics();
+    RVertexColor* v = g.buffers.vertices;
+    const int32_t n = Precision(g);
     const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
     const double rx = std::fabs(x2 - x1) / 2, ry = std::fabs(y2 - y1) / 2;
-    g_vertices[0] = Vertex(cx, cy, centre);
+    v[0] = Vertex(g, cx, cy, centre);
     for (int32_t i = 0; i <= n; ++i)
-        g_vertices[i + 1] = Vertex(cx + rx * g_cos[i], cy + ry * g_sin[i], border);
+        v[i + 1] = Vertex(g, cx + rx * g.buffers.cos[i], cy + ry * g.buffers.sin[i], border);
     if (outline) {
         // From the last point before the closing one round to it: the curve closes.
-        g_vertices[0] = g_vertices[n];
-        DrawUntextured(EPrimitive::LineStrip, uint32_t(n), g_vertices);
+        v[0] = v[n];
+        DrawUntextured(g, EPrimitive::LineStrip, uint32_t(n), v);
     } else {
-        DrawUntextured(EPrimitive::TriangleFan, uint32_t(n), g_vertices);
+        DrawUntextured(g, EPrimitive::TriangleFan, uint32_t(n), v);
     }
 }
 
@@ -247,24 +244,26 @@ void Draw_Circle(double x, double y, double r, uint32_t centre, uint32_t border,
 }
 
 void Draw_Arrow(double x1, double y1, double x2, double y2, double size) {
+    CGraphics& g = Graphics();
     const double dx = x2 - x1, dy = y2 - y1;
     const double len = std::sqrt(dx * dx + dy * dy);
     if (!(len > 0)) return;
     size = std::min(size, len);
     const double t = dx * size / len, u = dy * size / len;
-    const uint32_t c = g_state.colorWord;
+    const uint32_t c = g.draw.colorWord;
     Draw_Line(x1, y1, x2, y2, c, c);
     Draw_Triangle(x2 - t - u / 3, y2 - u + t / 3, x2, y2, x2 - t + u / 3, y2 - u - t / 3, c, c, c,
                   false);
 }
 
 void Draw_Button(double x1, double y1, double x2, double y2, bool up) {
-    const uint32_t white = Draw_ColorWord(0xFFFFFF, g_state.alpha);
-    const uint32_t grey = Draw_ColorWord(0x808080, g_state.alpha);
+    CGraphics& g = Graphics();
+    const uint32_t white = Draw_ColorWord(0xFFFFFF, g.draw.alpha);
+    const uint32_t grey = Draw_ColorWord(0x808080, g.draw.alpha);
     const uint32_t light = up ? white : grey, dark = up ? grey : white;
     Draw_Triangle(x1, y1, x2, y1, x1, y2, light, light, light, false);
     Draw_Triangle(x1, y2, x2, y1, x2, y2, dark, dark, dark, false);
-    const uint32_t c = g_state.colorWord;
+    const uint32_t c = g.draw.colorWord;
     Draw_Rectangle(x1 + 2, y1 + 2, x2 - 2, y2 - 2, {c, c, c, c}, false);
 }
 
@@ -276,7 +275,8 @@ int32_t Draw_HealthBarColour(double amount, int32_t minColour, int32_t maxColour
 }
 
 void Draw_HealthBar(const RHealthBar& bar) {
-    const double a = g_state.alpha;
+    CGraphics& g = Graphics();
+    const double a = g.draw.alpha;
     const uint32_t black = Draw_ColorWord(0, a);
     auto fill = [&](double x1, double y1, double x2, double y2, uint32_t c, bool outline) {
         Draw_Rectangle(x1, y1, x2, y2, {c, c, c, c}, outline);
@@ -308,31 +308,35 @@ void Draw_HealthBar(const RHealthBar& bar) {
 }
 
 void Draw_LineStrip(std::span<const RPoint2> points, uint32_t color) {
-    // Chunks of the static array; each chunk starts at the last point of the one before.
+    CGraphics& g = Graphics();
+    // Chunks of the strip buffer; each chunk starts at the last point of the one before.
     for (size_t start = 0; start + 1 < points.size(); start += kStripChunk - 1) {
         const size_t n = std::min(kStripChunk, points.size() - start);
         for (size_t i = 0; i < n; ++i)
-            g_strip[i] = Vertex(points[start + i].x, points[start + i].y, color);
-        DrawUntextured(EPrimitive::LineStrip, uint32_t(n - 1), g_strip);
+            g.buffers.strip[i] = Vertex(g, points[start + i].x, points[start + i].y, color);
+        DrawUntextured(g, EPrimitive::LineStrip, uint32_t(n - 1), g.buffers.strip);
     }
 }
 
 void Draw_PrimitiveBegin(int32_t kind, int32_t texture) {
-    g_list.kind = kind;
-    g_list.texture = texture;
-    g_list.count = 0;
+    CGraphics& g = Graphics();
+    g.buffers.listKind = kind;
+    g.buffers.listTexture = texture;
+    g.buffers.listCount = 0;
 }
 
 void Draw_PrimitiveVertex(double x, double y, double u, double v, uint32_t color) {
-    if (g_list.count >= kMaxListVertices) return;
-    g_list.vertices[g_list.count++] =
-        RVertexTextured{Float(x), Float(y), Float(g_state.depth), color, Float(u), Float(v)};
+    CGraphics& g = Graphics();
+    if (g.buffers.listCount >= kMaxListVertices) return;
+    g.buffers.list[g.buffers.listCount++] =
+        RVertexTextured{Float(x), Float(y), Float(g.draw.depth), color, Float(u), Float(v)};
 }
 
 uint32_t Draw_PrimitiveEnd() {
-    const int32_t n = g_list.count;
+    CGraphics& g = Graphics();
+    const int32_t n = g.buffers.listCount;
     int32_t count = 0;
-    switch (g_list.kind) {
+    switch (g.buffers.listKind) {
     case 1:
         count = n;
         break;
@@ -352,12 +356,12 @@ uint32_t Draw_PrimitiveEnd() {
     default:
         return 0;
     }
-    Device* dev = Dev();
+    Device* dev = g.display.device;
     if (!dev || count < 1) return 0;
-    Textures().Bind(g_list.texture);
+    g.textures.Bind(g.buffers.listTexture);
     // Textured quads force clamping; lists use what the game chose.
-    Display_SetRepeat(Display().states.repeat);
-    dev->Draw(EPrimitive(g_list.kind), uint32_t(count), g_list.vertices);
+    Display_SetRepeat(g.display.states.repeat);
+    dev->Draw(EPrimitive(g.buffers.listKind), uint32_t(count), g.buffers.list);
     dev->SetTexture(0);
     return uint32_t(count);
 }
@@ -377,9 +381,10 @@ bool Draw_WholeQuad(int32_t texture, RQuad& quad) {
 }
 
 void Draw_Quad(const RQuad& q) {
-    Device* dev = Dev();
+    CGraphics& g = Graphics();
+    Device* dev = g.display.device;
     if (!dev) return;
-    const RTexture* t = Textures().Get(q.texture);
+    const RTexture* t = g.textures.Get(q.texture);
     if (!t) return;
     // Half a pixel up and left: texel centres meet pixel centres.
     const double l = -q.originX * q.xscale - 0.5, tp = -q.originY * q.yscale - 0.5;
@@ -392,20 +397,20 @@ void Draw_Quad(const RQuad& q) {
     const double a = q.angle * M_PI / 180.0;
     const bool turned = !(std::fabs(a) < 0.001);
     const double ca = turned ? std::cos(a) : 1, sa = turned ? std::sin(a) : 0;
-    const float z = Float(g_state.depth);
+    const float z = Float(g.draw.depth);
     for (int i = 0; i < 4; ++i) {
         double px = q.x + lx[i], py = q.y + ly[i];
         if (turned) {
             px = q.x + lx[i] * ca + ly[i] * sa;
             py = q.y - lx[i] * sa + ly[i] * ca;
         }
-        g_quad[i] =
+        g.buffers.quad[i] =
             RVertexTextured{Float(px), Float(py), z, q.colors[i], Float(us[i]), Float(vs[i])};
     }
     dev->SetTextureState(ETextureState::AddressU, uint32_t(ETextureAddress::Clamp));
     dev->SetTextureState(ETextureState::AddressV, uint32_t(ETextureAddress::Clamp));
     dev->SetTexture(t->texture);
-    dev->Draw(EPrimitive::TriangleFan, 2, g_quad);
+    dev->Draw(EPrimitive::TriangleFan, 2, g.buffers.quad);
 }
 
 void Draw_Tiled(const RTiled& d) {

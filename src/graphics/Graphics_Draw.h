@@ -4,11 +4,37 @@
 // drawn while there is no device; no call allocates.
 #pragma once
 
+#include "platform/Device.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
 
 namespace quarrow {
+
+inline constexpr int32_t kMaxCirclePrecision = 64;
+// The user's primitive list: kinds 1 to 6 are point list, line list, line strip, triangle
+// list, triangle strip and triangle fan. At most kMaxListVertices are kept.
+inline constexpr int32_t kMaxListVertices = 1001;
+inline constexpr size_t kStripChunk = 256;
+
+// What the drawing functions keep between calls, so that no call allocates: the circle
+// tables for the precision they were built for, the vertices of one primitive, the user's
+// primitive list and the chunk a line strip is sent in.
+struct RDrawBuffers {
+    double cos[kMaxCirclePrecision + 1];
+    double sin[kMaxCirclePrecision + 1];
+    int32_t tableN = 0;
+    // The largest primitive is a rounded rectangle of the highest precision (centre, n + 4
+    // perimeter points and the first once more).
+    platform::RVertexColor vertices[kMaxCirclePrecision + 8];
+    platform::RVertexTextured quad[4];
+    int32_t listKind = 0;
+    int32_t listTexture = -1;
+    int32_t listCount = 0;
+    platform::RVertexTextured list[kMaxListVertices];
+    platform::RVertexColor strip[kStripChunk];
+};
 
 // A game colour 0xBBGGRR with an alpha in [0, 1] as a device word 0xAARRGGBB; the alpha
 // byte is nearest(clamp(255 a, 0, 255)).
@@ -77,9 +103,7 @@ struct RPoint2 {
 };
 void Draw_LineStrip(std::span<const RPoint2> points, uint32_t color);
 
-// The user's primitive list: kinds 1 to 6 are point list, line list, line strip, triangle
-// list, triangle strip and triangle fan. At most kMaxListVertices are kept.
-inline constexpr int32_t kMaxListVertices = 1001;
+// The user's primitive list (see kMaxListVertices).
 void Draw_PrimitiveBegin(int32_t kind, int32_t texture);
 void Draw_PrimitiveVertex(double x, double y, double u, double v, uint32_t color);
 // Draws the list (it stays stored); answers the number of primitives drawn.

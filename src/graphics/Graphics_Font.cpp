@@ -2,6 +2,7 @@
 
 #include "data/Resource_List.h"
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_State.h"
 
 #include <memory>
 #include <span>
@@ -22,15 +23,8 @@ void Font_FreeTexture(CFont& font) {
     font.texture = -1;
 }
 
-namespace {
-std::unique_ptr<CFont>& DefaultFontSlot() {
-    static std::unique_ptr<CFont> font;
-    return font;
-}
-} // namespace
-
 CFont& DefaultFont() {
-    std::unique_ptr<CFont>& slot = DefaultFontSlot();
+    std::unique_ptr<CFont>& slot = Graphics().defaultFont;
     if (!slot) {
         slot = std::make_unique<CFont>();
         Font_MakeSystem(*slot, "Arial", 12, false, false, 32, 127);
@@ -42,13 +36,13 @@ CFont& DefaultFont() {
 void Fonts_CreateTextures(CResourceList<CFont>& fonts) {
     for (int i = 0; i < fonts.Count(); ++i)
         if (CFont* f = fonts.Get(i)) Font_CreateTexture(*f);
-    if (CFont* f = DefaultFontSlot().get()) Font_CreateTexture(*f);
+    if (CFont* f = Graphics().defaultFont.get()) Font_CreateTexture(*f);
 }
 
 void Fonts_FreeTextures(CResourceList<CFont>& fonts) {
     for (int i = 0; i < fonts.Count(); ++i)
         if (CFont* f = fonts.Get(i)) Font_FreeTexture(*f);
-    if (CFont* f = DefaultFontSlot().get()) Font_FreeTexture(*f);
+    if (CFont* f = Graphics().defaultFont.get()) Font_FreeTexture(*f);
 }
 
 } // namespace quarrow

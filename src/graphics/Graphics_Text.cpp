@@ -2,6 +2,7 @@
 
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Font.h"
+#include "graphics/Graphics_State.h"
 #include "data/BM32_Color.h"
 #include "data/Font_Class.h"
 #include "data/Resource_List.h"
@@ -15,8 +16,7 @@
 namespace quarrow {
 
 RTextState& TextState() {
-    static RTextState state;
-    return state;
+    return Graphics().text;
 }
 
 void Text_SetFont(int32_t font) {

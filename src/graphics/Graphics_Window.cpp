@@ -1,6 +1,7 @@
 #include "graphics/Graphics_Window.h"
 
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_State.h"
 #include "data/Support_Real.h"
 #include "data/Text_Encoding.h"
 
@@ -14,27 +15,24 @@ using platform::RClientRect;
 
 namespace {
 
-RWindowState g_window;
-std::unique_ptr<platform::Window> g_headless;
-platform::Window* g_bound = nullptr;
-
 platform::Window& Bound() {
-    if (!g_bound) {
-        if (!g_headless) g_headless = platform::CreateHeadlessWindow();
-        g_bound = g_headless.get();
+    CGraphics& g = Graphics();
+    if (!g.boundWindow) {
+        if (!g.headlessWindow) g.headlessWindow = platform::CreateHeadlessWindow();
+        g.boundWindow = g.headlessWindow.get();
     }
-    return *g_bound;
+    return *g.boundWindow;
 }
 
 // The client size a positive scale needs for the region.
 void ScaledRegion(int32_t& width, int32_t& height) {
-    const RWindowState& w = g_window;
+    const RWindowState& w = WindowState();
     width = RoundToInt32(w.regionWidth * w.regionScale);
     height = RoundToInt32(w.regionHeight * w.regionScale);
 }
 
 void ApplyMinimum(int32_t& width, int32_t& height) {
-    if (g_window.regionScale <= 0) return;
+    if (WindowState().regionScale <= 0) return;
     int32_t mw = 0, mh = 0;
     ScaledRegion(mw, mh);
     width = std::max(width, mw);
@@ -44,13 +42,13 @@ void ApplyMinimum(int32_t& width, int32_t& height) {
 // What the desktop may shrink the window to by dragging.
 void SendMinimum() {
     int32_t mw = 1, mh = 1;
-    if (g_window.regionScale > 0) ScaledRegion(mw, mh);
+    if (WindowState().regionScale > 0) ScaledRegion(mw, mh);
     Bound().SetMinimumClientSize(std::max(mw, 1), std::max(mh, 1));
 }
 
 // Moves the client area to the stored rectangle (the window stays put while fullscreen).
 void SendClient() {
-    RWindowState& w = g_window;
+    RWindowState& w = WindowState();
     w.clientWidth = std::max(w.clientWidth, 1);
     w.clientHeight = std::max(w.clientHeight, 1);
     if (!w.fullscreen)
@@ -62,7 +60,7 @@ void SendClient() {
 void FitRegion(bool adapt) {
     // The desktop's minimum first, so that it does not hold back a smaller size.
     SendMinimum();
-    if (g_window.regionScale > 0) {
+    if (WindowState().regionScale > 0) {
         int32_t nw = 0, nh = 0;
         ScaledRegion(nw, nh);
         const RClientRect c = Window_Client();
@@ -76,7 +74,7 @@ void FitRegion(bool adapt) {
 
 // The effective scale of the region in a client area of cw x ch; 0 for a stretched region.
 double EffectiveScale(int32_t cw, int32_t ch) {
-    const RWindowState& w = g_window;
+    const RWindowState& w = WindowState();
     double s = w.regionScale;
     if (s < 0)
         s = std::min(double(cw) / std::max(w.regionWidth, 1),
@@ -84,22 +82,24 @@ double EffectiveScale(int32_t cw, int32_t ch) {
     return s;
 }
 
+constexpr int kPorts = int(std::tuple_size_v<decltype(RWindowState::ports)>);
+
 bool Usable(int v) {
-    if (v < 0 || v >= int(g_window.ports.size())) return false;
-    const RViewPort& p = g_window.ports[size_t(v)];
+    if (v < 0 || v >= kPorts) return false;
+    const RViewPort& p = WindowState().ports[size_t(v)];
     return p.active && p.viewWidth != 0 && p.viewHeight != 0 && p.portWidth != 0 &&
            p.portHeight != 0;
 }
 
 int LowestActive() {
-    for (int v = 0; v < int(g_window.ports.size()); ++v)
+    for (int v = 0; v < kPorts; ++v)
         if (Usable(v)) return v;
     return -1;
 }
 
 // A region point as a screen point.
 void RegionToScreen(double x, double y, int32_t& sx, int32_t& sy) {
-    const RWindowState& w = g_window;
+    const RWindowState& w = WindowState();
     const RClientRect c = Window_Client();
     double dx = 0, dy = 0;
     if (w.regionScale == 0) {
@@ -119,24 +119,25 @@ void RegionToScreen(double x, double y, int32_t& sx, int32_t& sy) {
 } // namespace
 
 RWindowState& WindowState() {
-    return g_window;
+    return Graphics().window;
 }
 
 void Window_Init(platform::Window* window) {
-    g_window = RWindowState{};
+    CGraphics& g = Graphics();
+    g.window = RWindowState{};
     if (!window) {
-        g_headless = platform::CreateHeadlessWindow();
-        window = g_headless.get();
+        g.headlessWindow = platform::CreateHeadlessWindow();
+        window = g.headlessWindow.get();
     }
-    g_bound = window;
+    g.boundWindow = window;
     const RClientRect c = window->Client();
-    g_window.clientX = c.x;
-    g_window.clientY = c.y;
-    g_window.clientWidth = c.width;
-    g_window.clientHeight = c.height;
+    g.window.clientX = c.x;
+    g.window.clientY = c.y;
+    g.window.clientWidth = c.width;
+    g.window.clientHeight = c.height;
     // The desktop's title is UTF-8; a character without a Windows-1252 form keeps its bytes.
     const std::string title = window->Caption();
-    if (!Utf8ToWindows1252(title, g_window.caption)) g_window.caption = title;
+    if (!Utf8ToWindows1252(title, g.window.caption)) g.window.caption = title;
     SendMinimum();
 }
 
@@ -153,7 +154,7 @@ int32_t Window_ScreenHeight() {
 }
 
 void Window_ApplyStyle() {
-    RWindowState& w = g_window;
+    RWindowState& w = WindowState();
     w.restyling = true;
     platform::RWindowStyle style = Bound().Style();
     style.fullscreen = w.fullscreen;
@@ -166,7 +167,7 @@ void Window_ApplyStyle() {
 }
 
 void Window_StoreClient() {
-    RWindowState& w = g_window;
+    RWindowState& w = WindowState();
     if (w.fullscreen || w.restyling) return;
     const RClientRect c = Bound().Client();
     w.clientX = c.x;
@@ -176,7 +177,7 @@ void Window_StoreClient() {
 }
 
 platform::RRect Window_RegionRect() {
-    const RWindowState& w = g_window;
+    const RWindowState& w = WindowState();
     const RClientRect c = Window_Client();
     const int32_t cw = c.width, ch = c.height;
     if (w.regionScale == 0 || w.regionWidth < 1 || w.regionHeight < 1) return {0, 0, cw, ch};
@@ -197,27 +198,27 @@ bool Window_Visible() {
 }
 
 void Window_SetFullscreen(bool on) {
-    if (g_window.fullscreen == on) return;
+    if (WindowState().fullscreen == on) return;
     Window_StoreClient();
-    g_window.fullscreen = on;
+    WindowState().fullscreen = on;
     Window_ApplyStyle();
 }
 
 void Window_SetShowBorder(bool on) {
     Window_StoreClient();
-    g_window.showBorder = on;
+    WindowState().showBorder = on;
     Window_ApplyStyle();
 }
 
 void Window_SetShowIcons(bool on) {
     Window_StoreClient();
-    g_window.showIcons = on;
+    WindowState().showIcons = on;
     Window_ApplyStyle();
 }
 
 void Window_SetSizeable(bool on) {
     Window_StoreClient();
-    g_window.sizeable = on;
+    WindowState().sizeable = on;
     Window_ApplyStyle();
 }
 
@@ -233,8 +234,8 @@ bool Window_StayOnTop() {
 
 void Window_SetCaption(std::string_view bytes) {
     // Room drawing sets the caption every frame; the desktop hears only of changes.
-    if (bytes == g_window.caption) return;
-    g_window.caption = bytes;
+    if (bytes == WindowState().caption) return;
+    WindowState().caption = bytes;
     Bound().SetCaption(Windows1252ToUtf8(bytes));
 }
 
@@ -247,7 +248,7 @@ int32_t Window_Cursor() {
 }
 
 void Window_SetColour(int32_t colour) {
-    g_window.colour = colour;
+    WindowState().colour = colour;
     Window_Paint();
 }
 
@@ -257,16 +258,16 @@ RClientRect Window_Client() {
 
 void Window_SetPosition(int32_t x, int32_t y) {
     Window_StoreClient();
-    g_window.clientX = x;
-    g_window.clientY = y;
+    WindowState().clientX = x;
+    WindowState().clientY = y;
     SendClient();
 }
 
 void Window_SetSize(int32_t width, int32_t height) {
     ApplyMinimum(width, height);
     Window_StoreClient();
-    g_window.clientWidth = width;
-    g_window.clientHeight = height;
+    WindowState().clientWidth = width;
+    WindowState().clientHeight = height;
     SendClient();
     Window_Paint();
 }
@@ -274,7 +275,7 @@ void Window_SetSize(int32_t width, int32_t height) {
 void Window_SetRectangle(int32_t x, int32_t y, int32_t width, int32_t height) {
     ApplyMinimum(width, height);
     Window_StoreClient();
-    RWindowState& w = g_window;
+    RWindowState& w = WindowState();
     w.clientX = x;
     w.clientY = y;
     w.clientWidth = width;
@@ -290,7 +291,7 @@ void Window_Center() {
 }
 
 void Window_Default() {
-    const RWindowState& w = g_window;
+    const RWindowState& w = WindowState();
     int32_t width = w.regionWidth, height = w.regionHeight;
     if (w.regionScale > 0) ScaledRegion(width, height);
     width = std::max(width, 1);
@@ -300,14 +301,14 @@ void Window_Default() {
 }
 
 void Window_SetRegionSize(int32_t width, int32_t height, bool adapt) {
-    if (width >= 1) g_window.regionWidth = width;
-    if (height >= 1) g_window.regionHeight = height;
+    if (width >= 1) WindowState().regionWidth = width;
+    if (height >= 1) WindowState().regionHeight = height;
     FitRegion(adapt);
 }
 
 void Window_SetRegionScale(double scale, bool adapt) {
     // A scale that is not a number would make every size undefined; it counts as stretching.
-    g_window.regionScale = std::isnan(scale) ? 0 : scale;
+    WindowState().regionScale = std::isnan(scale) ? 0 : scale;
     FitRegion(adapt);
 }
 
@@ -319,13 +320,13 @@ void Window_Resized() {
 void Window_Paint() {
     platform::Device* device = Display().device;
     if (!device) return;
-    const uint32_t c = uint32_t(g_window.colour);
+    const uint32_t c = uint32_t(WindowState().colour);
     device->SetWindowColor(0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
     Display_Refresh();
 }
 
 void Window_ToRegion(int32_t sx, int32_t sy, int32_t& x, int32_t& y) {
-    const RWindowState& w = g_window;
+    const RWindowState& w = WindowState();
     const RClientRect c = Window_Client();
     const double dx = double(sx) - c.x, dy = double(sy) - c.y;
     if (w.regionScale == 0) {
@@ -346,7 +347,7 @@ void Window_ToRegion(int32_t sx, int32_t sy, int32_t& x, int32_t& y) {
 
 bool Window_RegionToView(int v, int32_t x, int32_t y, int32_t& rx, int32_t& ry) {
     if (!Usable(v)) return false;
-    const RViewPort& p = g_window.ports[size_t(v)];
+    const RViewPort& p = WindowState().ports[size_t(v)];
     const double px = (x - p.portX) * p.viewWidth / p.portWidth;
     const double py = (y - p.portY) * p.viewHeight / p.portHeight;
     if (std::fabs(p.angle) < 0.001) {
@@ -365,7 +366,7 @@ void Window_ViewToRegion(int v, double rx, double ry, double& x, double& y) {
     x = rx;
     y = ry;
     if (!Usable(v)) return;
-    const RViewPort& p = g_window.ports[size_t(v)];
+    const RViewPort& p = WindowState().ports[size_t(v)];
     double px = rx - p.viewX, py = ry - p.viewY;
     if (std::fabs(p.angle) >= 0.001) {
         // The rotation about the view centre, undone.
@@ -390,9 +391,9 @@ void Window_ViewsMouse(int32_t& x, int32_t& y) {
     Window_ToRegion(sx, sy, gx, gy);
     x = gx;
     y = gy;
-    for (int v = int(g_window.ports.size()) - 1; v >= 0; --v) {
+    for (int v = kPorts - 1; v >= 0; --v) {
         if (!Window_RegionToView(v, gx, gy, x, y)) continue;
-        const RViewPort& p = g_window.ports[size_t(v)];
+        const RViewPort& p = WindowState().ports[size_t(v)];
         if (x >= p.viewX && x < p.viewX + p.viewWidth && y >= p.viewY && y < p.viewY + p.viewHeight)
             return;
     }
@@ -431,17 +432,19 @@ void Window_SetMouseInClient(int32_t x, int32_t y) {
 }
 
 void Window_ClearPort(int v) {
-    if (v < 0 || v >= int(g_window.ports.size())) return;
-    RViewPort& p = g_window.ports[size_t(v)];
-    if (p.active) --g_window.activePorts;
+    if (v < 0 || v >= kPorts) return;
+    RWindowState& w = WindowState();
+    RViewPort& p = w.ports[size_t(v)];
+    if (p.active) --w.activePorts;
     p = RViewPort{};
 }
 
 void Window_SetPort(int v, const RViewPort& port) {
-    if (v < 0 || v >= int(g_window.ports.size())) return;
+    if (v < 0 || v >= kPorts) return;
     Window_ClearPort(v);
-    g_window.ports[size_t(v)] = port;
-    if (port.active) ++g_window.activePorts;
+    RWindowState& w = WindowState();
+    w.ports[size_t(v)] = port;
+    if (port.active) ++w.activePorts;
 }
 
 } // namespace quarrow

@@ -2,6 +2,7 @@
 
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
+#include "graphics/Graphics_State.h"
 #include "data/Background_Class.h"
 #include "data/Room_Main.h"
 #include "data/Sprite_Class.h"
@@ -110,8 +111,12 @@ RRoomPainter Room_Painter() {
 }
 
 RRoomPainter& Screen_Painter() {
-    static RRoomPainter painter = Room_Painter();
-    return painter;
+    RRoomPainter& p = Graphics().screenPainter;
+    if (!p.layer) p.layer = PaintLayer;
+    if (!p.tile) p.tile = PaintTile;
+    if (!p.sprite) p.sprite = PaintSprite;
+    if (!p.cursor) p.cursor = PaintCursor;
+    return p;
 }
 
 void Screen_DrawRoom() {

@@ -10,8 +10,8 @@ namespace quarrow {
 // A painter with the layer, tile, sprite and cursor hooks filled.
 RRoomPainter Room_Painter();
 
-// The painter the screen is drawn with: Room_Painter's hooks, to which the other units add
-// theirs (caption, particle systems).
+// The painter the screen is drawn with, the current display state's: the hooks the other
+// units add (caption, particle systems), and Room_Painter's where they are unset.
 RRoomPainter& Screen_Painter();
 
 // Draws the current room into the display's device with Screen_Painter; nothing without a

@@ -3,6 +3,7 @@
 #include "runner/Runner_Display.h"
 #include "runner/Runner_Prepare.h"
 #include "data/Support_File.h"
+#include "graphics/Graphics_State.h"
 #include "script/Code_Error.h"
 #include "script/Constant_Main.h"
 #include "script/Variable_Class.h"
@@ -41,6 +42,8 @@ std::string GameFormPath(const std::string& hostPath) {
 }
 
 int Runner_RunGame(CGameData& game, const RGameRun& run) {
+    // The display's state for this run; it goes, textures and all, when the run ends.
+    CGraphics graphics;
     World_Init(game);
     // The built-in constants first: the game's own are defined over them in preparation.
     InitConstants();

@@ -3,6 +3,7 @@
 #include "project/Project_Manifest.h"
 #include "data/Support_Stream.h"
 #include "data/Text_Encoding.h"
+#include "graphics/Graphics_State.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
 #include "script/Code_Host.h"
@@ -52,6 +53,8 @@ int Runner_RunScript(const std::string& file, const std::vector<std::string>& ar
         return 1;
     }
 
+    // No window and no device: the drawing functions keep their state and draw nothing.
+    CGraphics graphics;
     RegisterBuiltInVariables();
     RegisterBuiltInFunctions();
     InitConstants();

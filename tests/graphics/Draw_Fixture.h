@@ -1,26 +1,30 @@
-// Drawing through the display on the shared headless device: the display takes the device
-// with the remembered states at their start values (point sampling unless a test turns
-// interpolation on), the drawing state is fresh, and the back buffer starts black.
+// Drawing through a new display on the shared headless device: a fresh display state takes
+// the device (point sampling unless a test turns interpolation on), and the back buffer
+// starts black.
 #pragma once
 
 #include "Device_Fixture.h"
 
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
+#include "graphics/Graphics_State.h"
+#include "graphics/Graphics_Window.h"
 #include "data/BM32_Bitmap.h"
+
+#include <optional>
 
 namespace quarrow::test {
 
 constexpr uint32_t kBlack = 0xFF000000u;
 
-// The display on `d` with a back buffer and drawing region of w x h, the remembered states at
-// their start values with point sampling, a fresh drawing state, cleared black.
-inline void UseDisplay(Device& d, int32_t w, int32_t h) {
+// A new display state in `graphics` (the previous one and its textures gone) on `d`, with a
+// headless window, a back buffer and drawing region of w x h, point sampling, cleared black.
+inline void UseDisplay(std::optional<CGraphics>& graphics, Device& d, int32_t w, int32_t h) {
+    graphics.reset();
     RestoreDefaults(d, w, h);
-    Display().states = RRenderMemory{};
+    graphics.emplace();
+    Window_Init(nullptr);
     Display().states.interpolation = false;
-    Display().mode3d = false;
-    DrawState() = RDrawState{};
     Display_CreateDevice(&d, w, h, false);
     Draw_Clear(kBlack);
 }
@@ -33,11 +37,11 @@ class DrawTest : public HeadlessTest {
         Use(16, 12);
     }
     void TearDown() override {
-        Display_ReleaseDevice();
+        graphics.reset();
         HeadlessTest::TearDown();
     }
-    // The back buffer and the drawing region w x h, cleared black.
-    void Use(int32_t w, int32_t h) { UseDisplay(*d, w, h); }
+    // A new display with the back buffer and the drawing region w x h, cleared black.
+    void Use(int32_t w, int32_t h) { UseDisplay(graphics, *d, w, h); }
     // A texture holding a w x h image of the given words (rows from the top).
     static int32_t Image(int32_t w, int32_t h, const std::vector<uint32_t>& words) {
         TBitmap32 img(w, h);
@@ -55,6 +59,8 @@ class DrawTest : public HeadlessTest {
         return Image(w, h, words);
     }
     RImage Screen() { return ReadAll(*d); }
+
+    std::optional<CGraphics> graphics;
 };
 
 // Channels of two words differ by at most `tolerance`.

@@ -2,6 +2,7 @@
 // states and textures of each draw, and the drawing state's own rules.
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
+#include "graphics/Graphics_State.h"
 #include "platform/Device_Recording.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,9 @@ using namespace platform;
 class Recorded : public ::testing::Test {
   protected:
     void SetUp() override {
-        Display().states = RRenderMemory{};
-        Display().mode3d = false;
-        DrawState() = RDrawState{};
         Display_CreateDevice(&dev, 64, 64, false);
         dev.ClearLog();
     }
-    void TearDown() override { Display_ReleaseDevice(); }
 
     std::vector<const RRecordedCall*> Draws() const { return dev.Draws(); }
     const RRecordedCall& OnlyDraw() const {
@@ -39,6 +36,8 @@ class Recorded : public ::testing::Test {
     int32_t Texture(int32_t w, int32_t h) { return Textures().CreateFromImage(TBitmap32(w, h)); }
 
     RecordingDevice dev{64, 64};
+    // After the device: it goes first, with its textures.
+    CGraphics graphics;
 };
 
 TEST(DrawColour, WordTakesTheNearestAlphaByte) {
@@ -55,7 +54,7 @@ TEST(DrawColour, WordTakesTheNearestAlphaByte) {
 }
 
 TEST(DrawColour, AlphaIsClampedAndKeptInTheColourWord) {
-    DrawState() = RDrawState{};
+    CGraphics graphics;
     Draw_SetColor(0x00FF00);
     Draw_SetAlpha(2);
     EXPECT_EQ(DrawState().alpha, 1);
@@ -78,12 +77,12 @@ TEST(DrawColour, HealthBarColours) {
 }
 
 TEST(DrawState, CirclePrecisionIsAMultipleOfFourWithinRange) {
+    CGraphics graphics;
     const std::pair<int32_t, int32_t> cases[] = {{7, 4}, {100, 64}, {30, 28}, {-5, 4}, {24, 24}};
     for (auto [n, want] : cases) {
         Draw_SetCirclePrecision(n);
         EXPECT_EQ(DrawState().circlePrecision, want) << n;
     }
-    DrawState() = RDrawState{};
 }
 
 TEST(DrawState, SubimagesWrap) {
@@ -337,7 +336,7 @@ TEST_F(Recorded, TiledStartsAtTheLastCopyBeforeTheArea) {
 }
 
 TEST(DrawWithoutDevice, NothingHappens) {
-    Display_ReleaseDevice();
+    CGraphics graphics;
     Draw_Point(1, 1, 0);
     Draw_Rectangle(0, 0, 5, 5, {0, 0, 0, 0}, false);
     Draw_Clear(0);
@@ -402,6 +401,7 @@ class CountingDevice : public RecordingDevice {
 
 TEST(DrawTiled, AHugeAreaStopsAtTheMostCopies) {
     CountingDevice counting(64, 64);
+    CGraphics graphics;
     Display_CreateDevice(&counting, 64, 64, false);
     RTiled t;
     t.texture = Textures().CreateFromImage(TBitmap32(1, 1));

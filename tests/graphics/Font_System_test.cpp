@@ -2,6 +2,7 @@
 // with it, so its advances agree with Arial's published widths; sheets made from it keep
 // their cells apart and their ink inside them.
 #include "graphics/Graphics_Font.h"
+#include "graphics/Graphics_State.h"
 #include "graphics/Graphics_Text.h"
 #include "platform/Platform_Font.h"
 
@@ -245,6 +246,7 @@ TEST(SystemFontSheet, TheNamedFamilyIsRenderedAlsoWhenTheNameIsTheFontsOwn) {
 }
 
 TEST(SystemFontSheet, TheDefaultFontIsArial12From32To127) {
+    CGraphics graphics;
     const CFont& f = DefaultFont();
     EXPECT_EQ(f.name, "Arial");
     EXPECT_EQ(f.size, 12);
@@ -253,8 +255,10 @@ TEST(SystemFontSheet, TheDefaultFontIsArial12From32To127) {
     EXPECT_EQ(f.first, 32);
     EXPECT_EQ(f.last, 127);
     EXPECT_GT(f.glyphs['A'].advance, 0);
-    // Made once.
+    // Made once for each display state.
     EXPECT_EQ(&DefaultFont(), &f);
+    CGraphics next;
+    EXPECT_NE(&DefaultFont(), &f);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // colour around the region as the device shows it, the caption's encoding, the client
 // rectangle across fullscreen, and the mouse in screen coordinates.
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_State.h"
 #include "graphics/Graphics_Window.h"
 #include "platform/Device_GL.h"
 #include "platform/Platform_Window.h"
@@ -57,6 +58,7 @@ TEST(SdlGameWindow, RegionBandsCaptionFullscreenAndMouse) {
     // for the process.
     static Device* const keepDriverLoaded = CreateHeadlessDevice(16, 16, headlessError).release();
     (void)keepDriverLoaded;
+    CGraphics graphics;
     Window_Init(win.get());
     Display_CreateDevice(device.get(), 32, 24, false);
 
@@ -131,7 +133,6 @@ TEST(SdlGameWindow, RegionBandsCaptionFullscreenAndMouse) {
         << mx << "," << my;
 
     Display_ReleaseDevice();
-    Window_Init(nullptr);
     device.reset();
     win.reset();
 }

@@ -32,11 +32,6 @@ class GameWindow : public RunTest {
         RunTest::SetUp();
         object = AddObject("o");
     }
-    void TearDown() override {
-        Display_ReleaseDevice();
-        Window_Init(nullptr);
-        RunTest::TearDown();
-    }
     // Starts the world with one instance to run code for.
     void Begin() {
         Start();

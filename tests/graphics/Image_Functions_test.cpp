@@ -8,6 +8,7 @@
 #include "graphics/Graphics_Capture.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Resources.h"
+#include "graphics/Graphics_State.h"
 #include "platform/Image_BMP.h"
 #include "platform/Image_PNG.h"
 
@@ -66,6 +67,7 @@ class ImageFunctions : public WorldTest {
     }
 
     platform::Device* d = nullptr;
+    CGraphics graphics;
 
   private:
     int caller_ = -1;

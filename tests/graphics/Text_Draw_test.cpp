@@ -4,6 +4,7 @@
 #include "Draw_Fixture.h"
 
 #include "graphics/Graphics_Font.h"
+#include "graphics/Graphics_State.h"
 #include "graphics/Graphics_Text.h"
 #include "platform/Device_Recording.h"
 
@@ -202,9 +203,6 @@ TEST_F(TextDraw, FontWithoutTextureDrawsNothing) {
 class TextRecorded : public ::testing::Test {
   protected:
     void SetUp() override {
-        Display().states = RRenderMemory{};
-        Display().mode3d = false;
-        DrawState() = RDrawState{};
         Display_CreateDevice(&dev, 64, 64, false);
         font = Blocks();
         Font_CreateTexture(font);
@@ -215,6 +213,7 @@ class TextRecorded : public ::testing::Test {
         Display_ReleaseDevice();
     }
     platform::RecordingDevice dev{64, 64};
+    CGraphics graphics;
     CFont font;
 };
 

@@ -7,6 +7,7 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Font.h"
+#include "graphics/Graphics_State.h"
 #include "graphics/Graphics_Text.h"
 #include "platform/Device_Recording.h"
 #include "data/Support_Real.h"
@@ -37,16 +38,11 @@ class TextFunctions : public WorldTest {
         WorldTest::SetUp();
         caller_ = AddObject("caller");
         game.fonts.Append(Numbered(), "fnt_numbered");
-        Display().states = RRenderMemory{};
-        Display().mode3d = false;
-        DrawState() = RDrawState{};
-        TextState() = RTextState{};
         Display_CreateDevice(&dev, 64, 64, false);
     }
     void TearDown() override {
         Fonts_FreeTextures(GameFonts());
         Display_ReleaseDevice();
-        TextState() = RTextState{};
         WorldTest::TearDown();
     }
     void Begin() {
@@ -73,6 +69,7 @@ class TextFunctions : public WorldTest {
     }
 
     platform::RecordingDevice dev{64, 64};
+    CGraphics graphics;
 
   private:
     int caller_ = -1;
@@ -208,13 +205,15 @@ TEST_F(TextFunctions, FontsMadeAndReplacedAtRunTime) {
     EXPECT_TRUE(Textures().Exists(GameFonts().Get(1)->texture));
     EXPECT_EQ(dev.TextureCount(), textures + 1);
     EXPECT_GT(Real("string_width('A')"), 1) << "the default font measures too";
+    // The default font's texture is made at its first use.
+    const size_t before = dev.TextureCount();
 
     // Replacing frees the old texture and makes one for the new sheet.
     Do("font_replace(1, 'Arial', 20, 0, 1, 48, 57)");
     EXPECT_EQ(Real("font_get_size(1)"), 20);
     EXPECT_EQ(Real("font_get_italic(1)"), 1);
     EXPECT_EQ(Real("font_get_first(1)"), 48);
-    EXPECT_EQ(dev.TextureCount(), textures + 1);
+    EXPECT_EQ(dev.TextureCount(), before);
     Do("draw_set_font(1)");
     const double twenty = Real("string_height('0')");
     Do("font_replace(1, 'Arial', 10, 0, 0, 48, 57)");

@@ -1,6 +1,7 @@
 // Text without a device: lines split and wrapped, measured, advances of characters outside the
 // range, the layout of a system font's sheet and the glyph table of a sprite font.
 #include "graphics/Graphics_Font.h"
+#include "graphics/Graphics_State.h"
 #include "graphics/Graphics_Text.h"
 #include "data/Sprite_Class.h"
 
@@ -248,6 +249,7 @@ TEST(SpriteFont, FixedGlyphsAdvanceByTheImageAndTheRangeIsClamped) {
 }
 
 TEST(TextState, AlignmentsOutOfRangeStoreZero) {
+    CGraphics graphics;
     Text_SetHAlign(2);
     EXPECT_EQ(TextState().halign, 2);
     Text_SetHAlign(3);

@@ -2,6 +2,7 @@
 // codes, the window style and region scale from the settings, the device with its render
 // size and interpolation, and the textures of the game's pictures.
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_State.h"
 #include "graphics/Graphics_Window.h"
 #include "runner/Runner_Display.h"
 #include "data/Sprite_Class.h"
@@ -36,6 +37,7 @@ class DisplayStart : public ::testing::Test {
         return false;
     }
 
+    CGraphics graphics; // as the game run makes it around the display's start and end
     CGameData game;
     std::vector<std::string> messages;
 };

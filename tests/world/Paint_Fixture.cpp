@@ -25,20 +25,21 @@ class DrawFunctionsEnvironment : public ::testing::Environment {
 
 void PaintTest::SetUp() {
     WorldTest::SetUp();
-    Window_Init(nullptr);
+    // The display before the device: the drawing functions need one even when skipped.
+    graphics.emplace();
     Paths_Reset();
     QUARROW_SHARED_DEVICE(d);
     Use(16, 12);
 }
 
 void PaintTest::TearDown() {
-    Display_ReleaseDevice();
+    graphics.reset();
     Paths_Reset();
     WorldTest::TearDown();
 }
 
 void PaintTest::Use(int32_t w, int32_t h) {
-    UseDisplay(*d, w, h);
+    UseDisplay(graphics, *d, w, h);
     CRoom& r = *game.rooms.Get(0);
     r.width = w;
     r.height = h;

@@ -37,6 +37,8 @@ class PaintTest : public WorldTest {
     Device* d = nullptr;
     // For tests that look at the draws themselves (outlives the display's use of it).
     platform::RecordingDevice recorder{16, 12};
+    // A new one for every Use.
+    std::optional<CGraphics> graphics;
 };
 
 } // namespace quarrow::test

@@ -4,6 +4,7 @@
 
 #include "World_Fixture.h"
 
+#include "graphics/Graphics_State.h"
 #include "graphics/Room_Draw.h"
 #include "platform/Device_Recording.h"
 #include "world/Run_Main.h"
@@ -46,6 +47,8 @@ class RunTest : public WorldTest {
 
     CVirtualClock clock;
     platform::RecordingDevice device{1024, 768};
+    // The display's state of this test; after the device, so that it goes first.
+    CGraphics graphics;
     RRoomPainter painter;
     std::vector<std::string> messages; // the preparation's failure messages
     std::vector<std::string> progress; // the preparation's step texts
