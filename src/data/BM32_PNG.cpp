@@ -1,6 +1,6 @@
 #include "data/BM32_PNG.h"
 
-#include "data/Support_File.h"
+#include "platform/Support_File.h"
 
 #include <zlib.h>
 
@@ -70,7 +70,7 @@ std::vector<uint8_t> PNG_Encode(const TBitmap32& image) {
 
 bool PNG_Save(const TBitmap32& image, const std::string& path) {
     const std::vector<uint8_t> bytes = PNG_Encode(image);
-    return !bytes.empty() && WriteFileReplacing(path, bytes.data(), bytes.size());
+    return !bytes.empty() && platform::WriteFileReplacing(path, bytes.data(), bytes.size());
 }
 
 } // namespace quarrow

@@ -1,6 +1,6 @@
 #include "data/Extension_Class.h"
 
-#include "data/Support_File.h"
+#include "platform/Support_File.h"
 
 #include <filesystem>
 #include <optional>
@@ -162,15 +162,15 @@ bool CExtensionPackage::Unpack(const std::string& tempDir) const {
     for (const CExtensionFile& f : files) {
         if (f.kind != kExtensionLibrary && f.kind != kExtensionOther) continue;
         if (folder.empty()) {
-            std::optional<std::string> joined = JoinInside(tempDir, folderName);
+            std::optional<std::string> joined = platform::JoinInside(tempDir, folderName);
             if (!joined) return false;
             std::error_code ec;
             fs::create_directories(*joined, ec);
-            if (ec || !IsInsideFolder(tempDir, *joined)) return false;
+            if (ec || !platform::IsInsideFolder(tempDir, *joined)) return false;
             folder = *joined;
         }
-        std::optional<std::string> path = JoinInside(folder, f.fileName);
-        if (!path || *path == folder || !IsInsideFolder(folder, *path)) return false;
+        std::optional<std::string> path = platform::JoinInside(folder, f.fileName);
+        if (!path || *path == folder || !platform::IsInsideFolder(folder, *path)) return false;
         if (!WriteFile(*path, f.data)) return false;
     }
     return true;

@@ -1,10 +1,10 @@
 #include "graphics/Graphics_Capture.h"
 
+#include "data/BM32_PNG.h"
 #include "graphics/BM32_File.h"
 #include "graphics/Graphics_D3D.h"
 #include "platform/Image_BMP.h"
-#include "data/BM32_PNG.h"
-#include "data/Support_File.h"
+#include "platform/Support_File.h"
 
 namespace quarrow {
 
@@ -17,7 +17,7 @@ bool Screen_Save(const std::string& hostPath, int32_t x, int32_t y, int32_t w, i
     }
     const std::vector<uint8_t> bmp =
         platform::EncodeBMP(image->width, image->height, image->pixels.data());
-    return !bmp.empty() && WriteFileReplacing(hostPath, bmp.data(), bmp.size());
+    return !bmp.empty() && platform::WriteFileReplacing(hostPath, bmp.data(), bmp.size());
 }
 
 } // namespace quarrow

@@ -1,6 +1,6 @@
 #include "runner/DataNew_Main.h"
 
-#include "data/Support_File.h"
+#include "platform/Support_File.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -60,14 +60,14 @@ std::string DataFile_Target(const CDataFile& file, const RDataFileContext& conte
     std::optional<std::string> target;
     switch (file.exportMode) {
     case kExportTempFolder:
-        target = JoinInside(context.tempFolder, file.fileName);
+        target = platform::JoinInside(context.tempFolder, file.fileName);
         break;
     case kExportGameFolder:
-        target = JoinInside(WorkingDirectory(), file.fileName);
+        target = platform::JoinInside(WorkingDirectory(), file.fileName);
         break;
     case kExportGivenFolder:
         if (std::optional<std::string> folder = HostFolder(file.exportFolder))
-            target = JoinInside(*folder, file.fileName);
+            target = platform::JoinInside(*folder, file.fileName);
         break;
     default:
         break;
@@ -95,8 +95,8 @@ void DataFile_Export(CDataFile& file, const RDataFileContext& context) {
         if (file.exportMode == kExportGivenFolder) fs::create_directories(parent, ec);
         const bool existed = Exists(target);
         // A link at the target could lead anywhere: such a name is left alone.
-        const bool inside =
-            file.exportMode != kExportTempFolder || IsInsideFolder(context.tempFolder, target);
+        const bool inside = file.exportMode != kExportTempFolder ||
+                            platform::IsInsideFolder(context.tempFolder, target);
         if (inside && (!existed || file.overwrite) && !fs::is_symlink(target, ec)) {
             std::ofstream out(target, std::ios::binary | std::ios::trunc);
             if (out) {

@@ -1,19 +1,19 @@
 // The program entry: command line, temporary folder, loading, and what the run does.
+#include "data/Game_Writer.h"
+#include "data/Runner_Load.h"
+#include "data/Text_Encoding.h"
 #include "graphics/Function_Graphics.h"
 #include "platform/Platform_File.h"
 #include "platform/Platform_Message.h"
 #include "platform/Platform_Picture.h"
-#include "runner/Function_Resource.h"
-#include "data/Game_Writer.h"
-#include "runner/Load_Form.h"
+#include "platform/Support_File.h"
 #include "project/Project_Build.h"
+#include "runner/Function_Resource.h"
+#include "runner/Load_Form.h"
 #include "runner/Runner_CommandLine.h"
 #include "runner/Runner_Game.h"
 #include "runner/Runner_Info.h"
-#include "data/Runner_Load.h"
 #include "runner/Runner_Script.h"
-#include "data/Support_File.h"
-#include "data/Text_Encoding.h"
 #include "script/Code_Function.h"
 #include "script/Function_Table.h"
 #include "world/Run_Main.h"
@@ -93,7 +93,7 @@ int RunGame(const CommandLine& cl) {
 
     // A project folder is its own game folder.
     std::string folder = fs::is_directory(game, ec) ? game : fs::path(game).parent_path().string();
-    TempDir_Create(folder, Runner_ShowMessage);
+    platform::TempDir_Create(folder, Runner_ShowMessage);
     // A double-clicked game runs in its own folder.
     if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
         // Nothing depends on it yet beyond relative names, which then resolve where we are.
@@ -130,7 +130,7 @@ int RunGame(const CommandLine& cl) {
         hooks.progress = progress;
     }
     hooks.showMessage = Runner_ShowMessage;
-    hooks.tempDir = TempDir_Path();
+    hooks.tempDir = platform::TempDir_Path();
     hooks.builtinFunction = [](const std::string& name) { return FindBuiltInFunction(name); };
     std::string message;
     if (!Runner_LoadGameData(file, data, hooks, message)) {
@@ -193,6 +193,6 @@ int main(int argc, char** argv) {
     }
     if (cl.runScript) return Runner_RunScript(*cl.runScript, cl.gameArgs, cl.seed);
     int status = RunGame(cl);
-    TempDir_Remove();
+    platform::TempDir_Remove();
     return status;
 }

@@ -1,9 +1,9 @@
 #include "runner/Runner_Game.h"
 
+#include "graphics/Graphics_State.h"
+#include "platform/Support_File.h"
 #include "runner/Runner_Display.h"
 #include "runner/Runner_Prepare.h"
-#include "data/Support_File.h"
-#include "graphics/Graphics_State.h"
 #include "script/Code_Error.h"
 #include "script/Constant_Main.h"
 #include "script/Variable_Class.h"
@@ -52,7 +52,7 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     RWorld& w = World();
     std::error_code ec;
     w.programDirectory = GameFormPath(std::filesystem::current_path(ec).string());
-    w.tempDirectory = GameFormPath(TempDir_Path());
+    w.tempDirectory = GameFormPath(platform::TempDir_Path());
 
     CVirtualClock virtualClock;
     RRunOptions& options = RunOptions();
@@ -67,7 +67,7 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     RPrepareHooks prepare;
     prepare.showMessage = run.showMessage;
     prepare.progress = run.progress;
-    prepare.files.tempFolder = TempDir_Path();
+    prepare.files.tempFolder = platform::TempDir_Path();
     prepare.files.secureMode = w.secureMode;
     prepare.files.report = [](const std::string& m) { ShowError(m, false); };
     RDisplayRun display;

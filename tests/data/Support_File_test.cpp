@@ -1,4 +1,4 @@
-#include "data/Support_File.h"
+#include "platform/Support_File.h"
 
 #include "../fixtures/Scratch_Folder.h"
 
@@ -33,7 +33,7 @@ class TempDirTest : public ::testing::Test {
         }
     }
     void TearDown() override {
-        TempDir_Remove();
+        platform::TempDir_Remove();
         for (size_t i = 0; i < saved_.size(); ++i) {
             if (saved_[i])
                 setenv(kVars[i], saved_[i]->c_str(), 1);
@@ -64,13 +64,13 @@ TEST_F(TempDirTest, TmpVariableUsedWhenTheOthersAreUnsetOrEmpty) {
     fs::create_directory(root_ / "game");
     fs::path viaTmp = root_ / "via_tmp" / "nested"; // parents are created too
     SetVars(nullptr, "", viaTmp.c_str());
-    ASSERT_TRUE(TempDir_Create((root_ / "game").string(), collect_));
-    fs::path made = TempDir_Path();
+    ASSERT_TRUE(platform::TempDir_Create((root_ / "game").string(), collect_));
+    fs::path made = platform::TempDir_Path();
     EXPECT_EQ(made.parent_path(), viaTmp);
     EXPECT_EQ(made.filename().string().rfind("quarrow_ttt_", 0), 0u);
     EXPECT_TRUE(fs::is_directory(made));
     EXPECT_TRUE(messages_.empty());
-    TempDir_Remove();
+    platform::TempDir_Remove();
     EXPECT_FALSE(fs::exists(made));
 }
 
@@ -89,9 +89,9 @@ TEST_F(TempDirTest, TempdirTxtChoosesTheBaseAndFallsBackWhenUnusable) {
           Case{"", fallback}}) {
         WriteText(game / "tempdir.txt", c.line);
         SetVars(fallback.c_str(), nullptr, nullptr);
-        ASSERT_TRUE(TempDir_Create(game.string(), collect_)) << c.line;
-        EXPECT_EQ(fs::path(TempDir_Path()).parent_path(), c.expectedParent) << c.line;
-        TempDir_Remove();
+        ASSERT_TRUE(platform::TempDir_Create(game.string(), collect_)) << c.line;
+        EXPECT_EQ(fs::path(platform::TempDir_Path()).parent_path(), c.expectedParent) << c.line;
+        platform::TempDir_Remove();
     }
     EXPECT_TRUE(messages_.empty());
 }
@@ -99,13 +99,13 @@ TEST_F(TempDirTest, TempdirTxtChoosesTheBaseAndFallsBackWhenUnusable) {
 TEST_F(TempDirTest, EveryBaseFailingShowsTheMessageAndGoesOn) {
     WriteText(root_ / "blocker", "x");
     std::string bad = (root_ / "blocker" / "sub").string();
-    EXPECT_FALSE(TempDir_CreateIn({bad, "", bad}, collect_));
+    EXPECT_FALSE(platform::TempDir_CreateIn({bad, "", bad}, collect_));
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0],
               "Failed to create temp dir. This can cause serious problems with sounds, etc.");
-    EXPECT_FALSE(TempDir_Path().empty());
-    EXPECT_FALSE(fs::exists(TempDir_Path()));
-    TempDir_Remove(); // nothing of ours to remove: must not touch anything
+    EXPECT_FALSE(platform::TempDir_Path().empty());
+    EXPECT_FALSE(fs::exists(platform::TempDir_Path()));
+    platform::TempDir_Remove(); // nothing of ours to remove: must not touch anything
     EXPECT_TRUE(fs::exists(root_ / "blocker"));
 }
 
@@ -124,10 +124,10 @@ std::vector<fs::path> FillWithLinksOutward(const fs::path& temp, const fs::path&
 }
 
 TEST_F(TempDirTest, RemovalDeletesLinksButNeverWhatTheyPointTo) {
-    ASSERT_TRUE(TempDir_CreateIn({(root_ / "base").string()}, collect_));
-    fs::path temp = TempDir_Path();
+    ASSERT_TRUE(platform::TempDir_CreateIn({(root_ / "base").string()}, collect_));
+    fs::path temp = platform::TempDir_Path();
     std::vector<fs::path> keep = FillWithLinksOutward(temp, root_ / "outside");
-    TempDir_Remove();
+    platform::TempDir_Remove();
     EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
     for (const fs::path& p : keep) EXPECT_TRUE(fs::is_regular_file(p)) << p;
     EXPECT_TRUE(fs::is_directory(root_ / "outside" / "dir"));
@@ -142,9 +142,9 @@ TEST_F(TempDirTest, TerminationSignalRemovesTheFolderAndStillEndsTheProcess) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(fds[0]);
-        if (!TempDir_CreateIn({base.string()}, nullptr)) _exit(10);
-        FillWithLinksOutward(TempDir_Path(), outside);
-        std::string path = TempDir_Path() + "\n";
+        if (!platform::TempDir_CreateIn({base.string()}, nullptr)) _exit(10);
+        FillWithLinksOutward(platform::TempDir_Path(), outside);
+        std::string path = platform::TempDir_Path() + "\n";
         if (write(fds[1], path.data(), path.size()) != ssize_t(path.size())) _exit(11);
         close(fds[1]);
         raise(SIGTERM);
@@ -166,12 +166,12 @@ TEST_F(TempDirTest, TerminationSignalRemovesTheFolderAndStillEndsTheProcess) {
 }
 
 TEST_F(TempDirTest, UniqueNamesNeverNameAnExistingFile) {
-    ASSERT_TRUE(TempDir_CreateIn({(root_ / "base").string()}, collect_));
+    ASSERT_TRUE(platform::TempDir_CreateIn({(root_ / "base").string()}, collect_));
     std::set<std::string> seen;
     // 2000 names out of 100000: unchecked random picks would collide almost surely.
     for (int i = 0; i < 2000; ++i) {
-        std::string name = TempDir_UniqueName(".wav");
-        ASSERT_EQ(name.rfind(TempDir_Path() + "/a", 0), 0u) << name;
+        std::string name = platform::TempDir_UniqueName(".wav");
+        ASSERT_EQ(name.rfind(platform::TempDir_Path() + "/a", 0), 0u) << name;
         ASSERT_EQ(name.substr(name.size() - 4), ".wav");
         ASSERT_FALSE(fs::exists(fs::symlink_status(name))) << name;
         ASSERT_TRUE(seen.insert(name).second) << name;
@@ -199,20 +199,23 @@ TEST(JoinInside, KeepsNamesInsideTheFolder) {
         {"C:\\x", std::nullopt},
         {"c:x", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(JoinInside("/t", c.name), c.expected) << c.name;
-    EXPECT_EQ(JoinInside("/t/", "a"), std::optional<std::string>("/t/a"));
-    EXPECT_EQ(JoinInside("", "a"), std::nullopt);
-    EXPECT_EQ(JoinInside("/t", std::string_view("a\0b", 3)), std::nullopt);
+    for (const Case& c : cases) EXPECT_EQ(platform::JoinInside("/t", c.name), c.expected) << c.name;
+    EXPECT_EQ(platform::JoinInside("/t/", "a"), std::optional<std::string>("/t/a"));
+    EXPECT_EQ(platform::JoinInside("", "a"), std::nullopt);
+    EXPECT_EQ(platform::JoinInside("/t", std::string_view("a\0b", 3)), std::nullopt);
 }
 
 TEST_F(TempDirTest, InsideFolderResolvesLinks) {
     fs::create_directories(root_ / "t" / "real");
     fs::create_directories(root_ / "elsewhere");
     fs::create_directory_symlink(root_ / "elsewhere", root_ / "t" / "out");
-    EXPECT_TRUE(IsInsideFolder((root_ / "t").string(), (root_ / "t" / "real" / "f").string()));
-    EXPECT_TRUE(IsInsideFolder((root_ / "t").string(), (root_ / "t" / "new" / "f").string()));
-    EXPECT_FALSE(IsInsideFolder((root_ / "t").string(), (root_ / "t" / "out" / "f").string()));
-    EXPECT_FALSE(IsInsideFolder((root_ / "t").string(), (root_ / "tt" / "f").string()));
+    EXPECT_TRUE(
+        platform::IsInsideFolder((root_ / "t").string(), (root_ / "t" / "real" / "f").string()));
+    EXPECT_TRUE(
+        platform::IsInsideFolder((root_ / "t").string(), (root_ / "t" / "new" / "f").string()));
+    EXPECT_FALSE(
+        platform::IsInsideFolder((root_ / "t").string(), (root_ / "t" / "out" / "f").string()));
+    EXPECT_FALSE(platform::IsInsideFolder((root_ / "t").string(), (root_ / "tt" / "f").string()));
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quarrow {
+namespace quarrow::platform {
 
 inline constexpr const char* kTempDirFailedMessage =
     "Failed to create temp dir. This can cause serious problems with sounds, etc.";
@@ -57,4 +57,4 @@ bool WriteFileReplacing(const std::string& path, const void* data, size_t size);
 // Whether `path`, after resolving links of its existing part, still lies inside `folder`.
 bool IsInsideFolder(const std::string& folder, const std::string& path);
 
-} // namespace quarrow
+} // namespace quarrow::platform

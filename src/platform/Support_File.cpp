@@ -1,4 +1,4 @@
-#include "data/Support_File.h"
+#include "platform/Support_File.h"
 
 #include <atomic>
 #include <cerrno>
@@ -18,7 +18,7 @@
 
 namespace fs = std::filesystem;
 
-namespace quarrow {
+namespace quarrow::platform {
 
 namespace {
 
@@ -27,17 +27,21 @@ constexpr int kRandomAttempts = 1000;
 constexpr int kMaxDepth = 48;
 constexpr size_t kMaxBaseLine = 4096;
 
-std::string g_path;
-bool g_created = false;
-std::mt19937 g_random;
-bool g_seeded = false;
-
-// Copy of g_path for the signal handlers, armed only while the folder is ours.
-char g_signalPath[4096];
-volatile std::sig_atomic_t g_signalArmed = 0;
-struct sigaction g_previousInt, g_previousTerm;
-bool g_handlersInstalled = false;
-bool g_exitRegistered = false;
+// The process's temporary folder. Its state is the process's, not a game's: the exit and
+// signal handlers that remove the folder reach it here, and they cannot be given an owner.
+struct RTempFolder {
+    std::string path;
+    bool created = false;
+    std::mt19937 random;
+    bool seeded = false;
+    // Copy of `path` for the signal handlers, armed only while the folder is ours.
+    char signalPath[4096];
+    volatile std::sig_atomic_t signalArmed = 0;
+    struct sigaction previousInt, previousTerm;
+    bool handlersInstalled = false;
+    bool exitRegistered = false;
+};
+RTempFolder g_temp;
 
 std::string Decimal(int v) {
     char buf[16];
@@ -46,13 +50,13 @@ std::string Decimal(int v) {
 }
 
 int RandomNumber() {
-    if (!g_seeded) {
+    if (!g_temp.seeded) {
         std::random_device device;
         auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-        g_random.seed(device() ^ uint32_t(ticks) ^ uint32_t(uint64_t(ticks) >> 32));
-        g_seeded = true;
+        g_temp.random.seed(device() ^ uint32_t(ticks) ^ uint32_t(uint64_t(ticks) >> 32));
+        g_temp.seeded = true;
     }
-    return std::uniform_int_distribution<int>(0, kNameRange - 1)(g_random);
+    return std::uniform_int_distribution<int>(0, kNameRange - 1)(g_temp.random);
 }
 
 // --- Removal without following links; only async-signal-safe calls from here to RemoveTree.
@@ -103,7 +107,7 @@ void RemoveTree(const char* path) {
 
 extern "C" void OnTerminatingSignal(int sig, siginfo_t* info, void* context) {
     int savedErrno = errno;
-    const struct sigaction& previous = sig == SIGINT ? g_previousInt : g_previousTerm;
+    const struct sigaction& previous = sig == SIGINT ? g_temp.previousInt : g_temp.previousTerm;
     if (previous.sa_handler != SIG_DFL) {
         // Someone else handles the signal (and ends the program in an orderly way).
         errno = savedErrno;
@@ -113,9 +117,9 @@ extern "C" void OnTerminatingSignal(int sig, siginfo_t* info, void* context) {
             previous.sa_handler(sig);
         return;
     }
-    if (g_signalArmed) {
-        g_signalArmed = 0;
-        RemoveTree(g_signalPath);
+    if (g_temp.signalArmed) {
+        g_temp.signalArmed = 0;
+        RemoveTree(g_temp.signalPath);
     }
     // The signal stays blocked until we return; then the default action ends the process.
     signal(sig, SIG_DFL);
@@ -137,15 +141,16 @@ void InstallHandler(int sig, struct sigaction& previous) {
 }
 
 void Disarm() {
-    g_signalArmed = 0;
+    g_temp.signalArmed = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 void Arm() {
-    if (g_path.size() >= sizeof g_signalPath) return; // too long to copy: exit still removes it
-    std::memcpy(g_signalPath, g_path.c_str(), g_path.size() + 1);
+    if (g_temp.path.size() >= sizeof g_temp.signalPath)
+        return; // too long to copy: exit still removes it
+    std::memcpy(g_temp.signalPath, g_temp.path.c_str(), g_temp.path.size() + 1);
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    g_signalArmed = 1;
+    g_temp.signalArmed = 1;
 }
 
 void RemoveAtExit() {
@@ -214,21 +219,21 @@ bool TempDir_CreateIn(const std::vector<std::string>& bases,
     for (const std::string& base : bases) {
         std::string created;
         if (!CreateInBase(base, created)) continue;
-        g_path = created;
-        g_created = true;
+        g_temp.path = created;
+        g_temp.created = true;
         Arm();
-        if (!g_handlersInstalled) {
-            InstallHandler(SIGINT, g_previousInt);
-            InstallHandler(SIGTERM, g_previousTerm);
-            g_handlersInstalled = true;
+        if (!g_temp.handlersInstalled) {
+            InstallHandler(SIGINT, g_temp.previousInt);
+            InstallHandler(SIGTERM, g_temp.previousTerm);
+            g_temp.handlersInstalled = true;
         }
-        if (!g_exitRegistered) g_exitRegistered = std::atexit(RemoveAtExit) == 0;
+        if (!g_temp.exitRegistered) g_temp.exitRegistered = std::atexit(RemoveAtExit) == 0;
         return true;
     }
     std::error_code ec;
     fs::path last = bases.empty() ? fs::path(".") : fs::path(bases.back());
-    g_path = fs::absolute(last, ec).lexically_normal().string();
-    g_path = FolderName(g_path);
+    g_temp.path = fs::absolute(last, ec).lexically_normal().string();
+    g_temp.path = FolderName(g_temp.path);
     if (showMessage) showMessage(kTempDirFailedMessage);
     return false;
 }
@@ -239,18 +244,18 @@ bool TempDir_Create(const std::string& gameFolder,
 }
 
 void TempDir_Remove() {
-    if (!g_created) return;
+    if (!g_temp.created) return;
     Disarm();
-    RemoveTree(g_path.c_str());
-    g_created = false;
+    RemoveTree(g_temp.path.c_str());
+    g_temp.created = false;
 }
 
 const std::string& TempDir_Path() {
-    return g_path;
+    return g_temp.path;
 }
 
 std::string TempDir_UniqueName(std::string_view ext) {
-    auto name = [&](int n) { return g_path + "/a" + Decimal(n) + std::string(ext); };
+    auto name = [&](int n) { return g_temp.path + "/a" + Decimal(n) + std::string(ext); };
     for (int attempt = 0; attempt < kRandomAttempts; ++attempt) {
         std::string candidate = name(RandomNumber());
         if (!Exists(candidate)) return candidate;
@@ -328,4 +333,4 @@ bool IsInsideFolder(const std::string& folder, const std::string& path) {
     return true;
 }
 
-} // namespace quarrow
+} // namespace quarrow::platform
