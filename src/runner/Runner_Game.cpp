@@ -1,17 +1,16 @@
 #include "runner/Runner_Game.h"
 
+#include "data/Support_File.h"
+#include "platform/Platform_File.h"
 #include "runner/Runner_Display.h"
 #include "runner/Runner_Prepare.h"
-#include "data/Support_File.h"
 #include "script/Code_Error.h"
 #include "script/Constant_Main.h"
 #include "script/Variable_Class.h"
 #include "world/Run_Global.h"
 #include "world/Run_Main.h"
-#include "world/Trigger_Main.h"
 
 #include <array>
-#include <filesystem>
 
 namespace quarrow {
 
@@ -41,19 +40,17 @@ std::string GameFormPath(const std::string& hostPath) {
 }
 
 int Runner_RunGame(CGameData& game, const RGameRun& run) {
-    World_Init(game);
+    CVirtualClock virtualClock;
+    // The run's whole world: leaving this function in any way resets it.
+    RWorld w(game);
     // The built-in constants first: the game's own are defined over them in preparation.
     InitConstants();
     Run_InstallNames();
     ApplyErrorSettings(game.settings, run);
-    RWorld& w = World();
-    std::error_code ec;
-    w.programDirectory = GameFormPath(std::filesystem::current_path(ec).string());
+    w.programDirectory = GameFormPath(platform::CurrentDirectory());
     w.tempDirectory = GameFormPath(TempDir_Path());
 
-    CVirtualClock virtualClock;
-    RRunOptions& options = RunOptions();
-    options = RRunOptions{};
+    RRunOptions& options = w.options;
     options.steps = run.steps;
     if (run.seed) options.seed = uint32_t(uint64_t(*run.seed));
     if (run.headless) {
@@ -77,26 +74,17 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     if (run.loadFinish) run.loadFinish();
     if (!prepared) {
         Runner_DisplayEnd();
-        Trigger_Clear();
-        World_Shutdown();
         ErrorHooks().show = nullptr;
         return 1;
     }
 
-    RRunHooks& hooks = RunHooks();
-    hooks = RRunHooks{};
-    Runner_DisplayHooks(hooks);
-    Run_Reset();
+    Runner_DisplayHooks(w.hooks);
     Run_Start();
     const int status = Aborting() ? 3 : 0;
 
     DataFiles_RemoveAll(game.includedFiles, prepare.files);
-    hooks = RRunHooks{};
+    w.hooks = RRunHooks{};
     Runner_DisplayEnd();
-    options = RRunOptions{};
-    Run_Reset();
-    Trigger_Clear();
-    World_Shutdown();
     ErrorHooks().show = nullptr;
     return status;
 }

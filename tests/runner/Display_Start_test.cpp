@@ -1,16 +1,17 @@
 // The start-up display configuration of a headless run: the display mode from the settings'
 // codes, the window style and region scale from the settings, the device with its render
 // size and interpolation, and the textures of the game's pictures.
+#include "data/Sprite_Class.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Window.h"
 #include "runner/Runner_Display.h"
-#include "data/Sprite_Class.h"
 #include "world/Run_Global.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 using namespace quarrow;
 
@@ -20,13 +21,13 @@ class DisplayStart : public ::testing::Test {
   protected:
     void TearDown() override {
         Runner_DisplayEnd();
-        World_Shutdown();
+        world.reset();
     }
 
     // Starts the display for the game; without a headless GL device the test is skipped,
     // except under CI.
     bool Start() {
-        World_Init(game);
+        world.emplace(game);
         RDisplayRun run;
         run.headless = true;
         run.showMessage = [this](const std::string& m) { messages.push_back(m); };
@@ -37,6 +38,7 @@ class DisplayStart : public ::testing::Test {
     }
 
     CGameData game;
+    std::optional<RWorld> world;
     std::vector<std::string> messages;
 };
 
@@ -99,7 +101,7 @@ TEST_F(DisplayStart, ResolutionCodesChooseTheDisplayMode) {
         if (!Start()) GTEST_SKIP() << "no headless device";
         EXPECT_EQ(Window_Platform().DisplayMode(), c.expected);
         Runner_DisplayEnd();
-        World_Shutdown();
+        world.reset();
     }
 }
 

@@ -1,9 +1,9 @@
 #include "Paint_Fixture.h"
 
-#include "graphics/Function_Graphics.h"
-#include "graphics/Graphics_Window.h"
 #include "data/Background_Class.h"
 #include "data/Sprite_Class.h"
+#include "graphics/Function_Graphics.h"
+#include "graphics/Graphics_Window.h"
 #include "world/Path_Main.h"
 
 namespace quarrow::test {
@@ -26,14 +26,12 @@ class DrawFunctionsEnvironment : public ::testing::Environment {
 void PaintTest::SetUp() {
     WorldTest::SetUp();
     Window_Init(nullptr);
-    Paths_Reset();
     QUARROW_SHARED_DEVICE(d);
     Use(16, 12);
 }
 
 void PaintTest::TearDown() {
     Display_ReleaseDevice();
-    Paths_Reset();
     WorldTest::TearDown();
 }
 

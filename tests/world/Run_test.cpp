@@ -118,7 +118,6 @@ TEST_F(Loop, RequestsBeyondTheRoomsAreFatal) {
         game.objects.Get(o)->GetEvent(3, 0)->actions[0] = CreateCodeAction(c.code + "; game_end()");
         errors.clear();
         ResetErrorState();
-        Run_Reset();
         ASSERT_TRUE(Prepare());
         RunGame(10);
         ASSERT_EQ(errors.size(), 1u);
@@ -447,7 +446,6 @@ TEST_F(Loop, EscEndsTheGameWhenTheSettingSaysSo) {
 
     game.settings.KeyEscEnds = false;
     SetGlobal(IdOfName("trace"), 0, RValue(""));
-    Run_Reset();
     ASSERT_TRUE(Prepare());
     RunGame(3);
     EXPECT_EQ(Trace(), "step0;step27;step27;end;");
