@@ -1,6 +1,7 @@
 #include "world/Run_Global.h"
 
 #include "data/Game_Data.h"
+#include "data/Support_Assert.h"
 #include "script/Code_Error.h"
 #include "script/Code_Host.h"
 #include "script/Code_Main.h"
@@ -156,7 +157,14 @@ namespace {
 template <class T>
 CResourceList<T>& Table(CResourceList<T> CGameData::*table,
                         CResourceList<T> RWorld::REmptyTables::*empty) {
-    RWorld& w = World();
+    if (!g_current) {
+        // Code below the world (drawing, text) asked without any world: the tables of no game
+        // are empty then, and stay so, as nothing without a world adds resources.
+        static RWorld::REmptyTables none;
+        QUARROW_CHECK((none.*empty).Count() == 0);
+        return none.*empty;
+    }
+    RWorld& w = *g_current;
     if (w.game) return w.game->*table;
     if (!w.noGame) w.noGame = std::make_unique<RWorld::REmptyTables>();
     // Emptied again: a caller may have added to it.

@@ -112,7 +112,7 @@ TEST_F(Preparing, EachFailingStepStopsWithItsMessage) {
         {"object",
          [&](CGameData& g) {
              auto o = std::make_unique<CObject>();
-             o->GetEvent(3, 0)->actions.push_back(code("x = ("));
+             o->GetEvent(kEvStep, kStepNormal)->actions.push_back(code("x = ("));
              g.objects.Append(std::move(o), "obj");
          },
          {"Failed to compile the actions in the objects."},

@@ -47,8 +47,8 @@ class RunTest : public WorldTest {
     CVirtualClock clock;
     platform::RecordingDevice device{1024, 768};
     RRoomPainter painter;
-    std::vector<std::string> messages; // the preparation's failure messages
-    std::vector<std::string> progress; // the preparation's step texts
+    std::vector<std::string> messages;  // the preparation's failure messages
+    std::vector<std::string> progress;  // the preparation's step texts
     std::function<bool()> graphicsStep; // the preparation's display step; unset: none
 };
 
