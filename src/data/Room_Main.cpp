@@ -55,9 +55,7 @@ void WriteView(CStream& s, const CView& v) {
 
 } // namespace
 
-bool CRoom::Read(CStream& s, const LoadContext& ctx) {
-    *this = CRoom();
-    if (s.ReadInteger() != kVersion) return false;
+void RRoomSettings::ReadHead(CStream& s) {
     caption = s.ReadString();
     width = s.ReadInteger();
     height = s.ReadInteger();
@@ -66,6 +64,23 @@ bool CRoom::Read(CStream& s, const LoadContext& ctx) {
     colour = s.ReadInteger();
     showColour = s.ReadBoolean();
     creationCode = s.ReadString();
+}
+
+void RRoomSettings::WriteHead(CStream& s) const {
+    s.WriteString(caption);
+    s.WriteInteger(width);
+    s.WriteInteger(height);
+    s.WriteInteger(speed);
+    s.WriteBoolean(persistent);
+    s.WriteInteger(colour);
+    s.WriteBoolean(showColour);
+    s.WriteString(creationCode);
+}
+
+bool CRoom::Read(CStream& s, const LoadContext& ctx) {
+    *this = CRoom();
+    if (s.ReadInteger() != kVersion) return false;
+    ReadHead(s);
 
     int32_t layers = s.ReadInteger();
     if (layers > kLayers) return false;
@@ -106,14 +121,7 @@ bool CRoom::Read(CStream& s, const LoadContext& ctx) {
 
 void CRoom::Write(CStream& s) const {
     s.WriteInteger(kVersion);
-    s.WriteString(caption);
-    s.WriteInteger(width);
-    s.WriteInteger(height);
-    s.WriteInteger(speed);
-    s.WriteBoolean(persistent);
-    s.WriteInteger(colour);
-    s.WriteBoolean(showColour);
-    s.WriteString(creationCode);
+    WriteHead(s);
     s.WriteInteger(kLayers);
     for (const CBack& l : backgrounds) WriteLayer(s, l);
     s.WriteBoolean(viewsEnabled);

@@ -84,9 +84,9 @@ struct RTile {
     bool operator==(const RTile&) const = default;
 };
 
-class CRoom {
-  public:
-    static constexpr int32_t kVersion = 541;
+// A room's settings, layers, views, tiles and creation code: what the stored room and the
+// run-time room (which starts as a copy of them) both have.
+struct RRoomSettings {
     static constexpr int kLayers = 8;
     static constexpr int kViews = 8;
 
@@ -100,9 +100,22 @@ class CRoom {
     std::array<CBack, kLayers> backgrounds;
     bool viewsEnabled = false;
     std::array<CView, kViews> views;
-    std::vector<RRoomInstance> instances;
     std::vector<RTile> tiles;
     std::string creationCode;
+
+    // The head both records share: caption, size, speed, persistence, colour and creation
+    // code. Layers, views and tiles are stored differently by each.
+    void ReadHead(CStream& s);
+    void WriteHead(CStream& s) const;
+
+    bool operator==(const RRoomSettings&) const = default;
+};
+
+class CRoom : public RRoomSettings {
+  public:
+    static constexpr int32_t kVersion = 541;
+
+    std::vector<RRoomInstance> instances;
 
     // Reads a room record starting at its version; false on a different version or on more
     // than 8 layers or views. Stretched layers take their scales from ctx.backgroundSize.

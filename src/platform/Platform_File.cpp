@@ -11,4 +11,15 @@ std::string SelfExecutablePath() {
     return ec ? std::string() : p.string();
 }
 
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+std::string CurrentDirectory() {
+    std::error_code ec;
+    auto p = std::filesystem::current_path(ec);
+    return ec ? std::string() : p.string();
+}
+
 } // namespace quarrow::platform

@@ -1,6 +1,7 @@
 #include "runner/Runner_Game.h"
 
 #include "graphics/Graphics_State.h"
+#include "platform/Platform_File.h"
 #include "platform/Support_File.h"
 #include "runner/Runner_Display.h"
 #include "runner/Runner_Prepare.h"
@@ -9,10 +10,8 @@
 #include "script/Variable_Class.h"
 #include "world/Run_Global.h"
 #include "world/Run_Main.h"
-#include "world/Trigger_Main.h"
 
 #include <array>
-#include <filesystem>
 
 namespace quarrow {
 
@@ -44,19 +43,17 @@ std::string GameFormPath(const std::string& hostPath) {
 int Runner_RunGame(CGameData& game, const RGameRun& run) {
     // The display's state for this run; it goes, textures and all, when the run ends.
     CGraphics graphics;
-    World_Init(game);
+    CVirtualClock virtualClock;
+    // The run's whole world: leaving this function in any way resets it.
+    RWorld w(game);
     // The built-in constants first: the game's own are defined over them in preparation.
     InitConstants();
     Run_InstallNames();
     ApplyErrorSettings(game.settings, run);
-    RWorld& w = World();
-    std::error_code ec;
-    w.programDirectory = GameFormPath(std::filesystem::current_path(ec).string());
+    w.programDirectory = GameFormPath(platform::CurrentDirectory());
     w.tempDirectory = GameFormPath(platform::TempDir_Path());
 
-    CVirtualClock virtualClock;
-    RRunOptions& options = RunOptions();
-    options = RRunOptions{};
+    RRunOptions& options = w.options;
     options.steps = run.steps;
     if (run.seed) options.seed = uint32_t(uint64_t(*run.seed));
     if (run.headless) {
@@ -80,26 +77,17 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     if (run.loadFinish) run.loadFinish();
     if (!prepared) {
         Runner_DisplayEnd();
-        Trigger_Clear();
-        World_Shutdown();
         ErrorHooks().show = nullptr;
         return 1;
     }
 
-    RRunHooks& hooks = RunHooks();
-    hooks = RRunHooks{};
-    Runner_DisplayHooks(hooks);
-    Run_Reset();
+    Runner_DisplayHooks(w.hooks);
     Run_Start();
     const int status = Aborting() ? 3 : 0;
 
     DataFiles_RemoveAll(game.includedFiles, prepare.files);
-    hooks = RRunHooks{};
+    w.hooks = RRunHooks{};
     Runner_DisplayEnd();
-    options = RRunOptions{};
-    Run_Reset();
-    Trigger_Clear();
-    World_Shutdown();
     ErrorHooks().show = nullptr;
     return status;
 }

@@ -1,9 +1,9 @@
 #include "runner/Runner_Script.h"
 
-#include "project/Project_Manifest.h"
 #include "data/Support_Stream.h"
 #include "data/Text_Encoding.h"
 #include "graphics/Graphics_State.h"
+#include "project/Project_Manifest.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
 #include "script/Code_Host.h"
@@ -14,6 +14,7 @@
 #include "script/Variable_BuiltIn.h"
 #include "script/Variable_Main.h"
 #include "world/Instance_Class.h"
+#include "world/Run_Global.h"
 
 #include <filesystem>
 #include <iostream>
@@ -66,7 +67,9 @@ int Runner_RunScript(const std::string& file, const std::vector<std::string>& ar
     const std::string name = std::filesystem::path(file).stem().string();
     ErrorContext().eventDescription = [name](int, int) { return "script " + name; };
 
-    // The world's rooms do not run here: one instance outside any list is self and other.
+    // The world's rooms do not run here: a world without a game answers the world's built-in
+    // variables and functions, and one instance outside any list is self and other.
+    RWorld world;
     CSingleInstanceHost host;
     host.Instance().ZeroFields();
     SetInstanceHost(&host);

@@ -35,9 +35,6 @@ enum : int32_t {
 // Exec's answer when the list is to stop.
 constexpr int kEnd = std::numeric_limits<int>::max();
 
-int g_eventDepth = 0;
-uintptr_t g_eventStackBase = 0;
-
 bool ChangePending() {
     return World().pendingChange != kChangeNone;
 }
@@ -70,20 +67,21 @@ class CEventScope {
 // error, which also stops every further event, so a runaway recursion ends at once.
 class CEventDepth {
   public:
-    CEventDepth() {
+    explicit CEventDepth(RWorld& world) : world_(world) {
         auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-        if (g_eventDepth == 0) g_eventStackBase = here;
-        ++g_eventDepth;
-        tooDeep_ = g_eventDepth > kMaxEventDepth ||
-                   (here < g_eventStackBase && g_eventStackBase - here > kMaxEventStack);
+        if (world_.eventDepth == 0) world_.eventStackBase = here;
+        ++world_.eventDepth;
+        tooDeep_ = world_.eventDepth > kMaxEventDepth ||
+                   (here < world_.eventStackBase && world_.eventStackBase - here > kMaxEventStack);
         if (tooDeep_) ReportRuntimeError("Events nested too deeply.", true);
     }
-    ~CEventDepth() { --g_eventDepth; }
+    ~CEventDepth() { --world_.eventDepth; }
     CEventDepth(const CEventDepth&) = delete;
     CEventDepth& operator=(const CEventDepth&) = delete;
     bool TooDeep() const { return tooDeep_; }
 
   private:
+    RWorld& world_;
     bool tooDeep_;
 };
 
@@ -464,7 +462,7 @@ void Event_PerformObject(CInstance* self, CInstance* other, int32_t object, int3
     if (ChangePending() || !self) return;
     const RFoundEvent found = Object_FindEvent(object, type, number);
     if (!found.event) return;
-    CEventDepth depth;
+    CEventDepth depth(World());
     if (depth.TooDeep()) return;
     CEventScope scope(found.object, type, number);
     RActionList list;
@@ -490,7 +488,7 @@ void Event_PerformMoment(CInstance* self, CInstance* other, int32_t timeLine, in
     if (ChangePending() || !self) return;
     const CTimeLine* t = GameTimeLine(timeLine);
     if (!t || moment < 0 || size_t(moment) >= t->moments.size()) return;
-    CEventDepth depth;
+    CEventDepth depth(World());
     if (depth.TooDeep()) return;
     RActionList list;
     list.timeLine = true;
@@ -501,8 +499,22 @@ void Event_PerformMoment(CInstance* self, CInstance* other, int32_t timeLine, in
     RunActionList(list, self, other ? other : self);
 }
 
+void Event_SetLives(int32_t value) {
+    RWorld& w = World();
+    const int32_t old = w.lives;
+    w.lives = value;
+    if (old > 0 && value <= 0) Event_PerformAll(kEvOther, kOtherNoMoreLives);
+}
+
+void Event_SetHealth(double value) {
+    RWorld& w = World();
+    const double old = w.health;
+    w.health = value;
+    if (old > 0 && value <= 0) Event_PerformAll(kEvOther, kOtherNoMoreHealth);
+}
+
 int Event_Depth() {
-    return g_eventDepth;
+    return World().eventDepth;
 }
 
 } // namespace quarrow

@@ -78,6 +78,11 @@ void Event_PerformAll(int32_t type, int32_t number);
 // Moment `moment` (an index into the time line's moments) of a time line for an instance.
 void Event_PerformMoment(CInstance* self, CInstance* other, int32_t timeLine, int32_t moment);
 
+// `lives` and `health` with their events: when the old value was above 0 and the new one is
+// 0 or less, "No More Lives" or "No More Health" runs for all instances.
+void Event_SetLives(int32_t value);
+void Event_SetHealth(double value);
+
 // Nesting depth of events now running (0 outside any).
 int Event_Depth();
 

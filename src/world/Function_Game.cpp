@@ -7,6 +7,7 @@
 #include "world/Event_Action.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Lists.h"
+#include "world/Path_Main.h"
 #include "world/Room_Class.h"
 #include "world/Run_Command.h"
 #include "world/Run_Global.h"
@@ -246,6 +247,89 @@ constexpr RFunctionImpl kFunctions[] = {
 
 std::span<const RFunctionImpl> GameFunctions() {
     return kFunctions;
+}
+
+// ---- motion and paths ----
+
+namespace {
+
+void F_motion_set(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    if (!self) return;
+    self->SetDirection(a[0].Real());
+    self->SetSpeed(a[1].Real());
+}
+
+void F_motion_add(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    if (self) self->AddMotion(a[0].Real(), a[1].Real());
+}
+
+void F_path_start(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    if (!self) return;
+    Instance_StartPath(*self, RoundToInt32(a[0].Real()), a[1].Real(), RoundToInt32(a[2].Real()),
+                       !RealIsTrue(a[3].Real()), 1, 0);
+}
+
+void F_path_end(CInstance* self, CInstance*, int, RValue&, RValue*) {
+    if (self) Instance_StartPath(*self, -1, 0, 0, false, 1, 0);
+}
+
+constexpr RFunctionImpl kMotionFunctions[] = {
+    {"motion_add", F_motion_add},
+    {"motion_set", F_motion_set},
+    {"path_end", F_path_end},
+    {"path_start", F_path_start},
+};
+
+} // namespace
+
+std::span<const RFunctionImpl> MotionFunctions() {
+    return kMotionFunctions;
+}
+
+// ---- rooms and the game ----
+
+namespace {
+
+void F_room_goto(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Room_Goto(RoundToInt32(a[0].Real()), World().transitionKind);
+}
+void F_room_goto_previous(CInstance*, CInstance*, int, RValue&, RValue*) {
+    Room_GotoPrevious(World().transitionKind);
+}
+void F_room_goto_next(CInstance*, CInstance*, int, RValue&, RValue*) {
+    Room_GotoNext(World().transitionKind);
+}
+void F_room_restart(CInstance*, CInstance*, int, RValue&, RValue*) {
+    Room_Restart(World().transitionKind);
+}
+void F_room_previous(CInstance*, CInstance*, int, RValue& result, RValue* a) {
+    result.SetReal(Room_Previous(RoundToInt32(a[0].Real())));
+}
+void F_room_next(CInstance*, CInstance*, int, RValue& result, RValue* a) {
+    result.SetReal(Room_Next(RoundToInt32(a[0].Real())));
+}
+void F_game_end(CInstance*, CInstance*, int, RValue&, RValue*) {
+    Game_End();
+}
+void F_game_restart(CInstance*, CInstance*, int, RValue&, RValue*) {
+    Game_Restart();
+}
+
+constexpr RFunctionImpl kRoomFunctions[] = {
+    {"game_end", F_game_end},
+    {"game_restart", F_game_restart},
+    {"room_goto", F_room_goto},
+    {"room_goto_next", F_room_goto_next},
+    {"room_goto_previous", F_room_goto_previous},
+    {"room_next", F_room_next},
+    {"room_previous", F_room_previous},
+    {"room_restart", F_room_restart},
+};
+
+} // namespace
+
+std::span<const RFunctionImpl> RoomFunctions() {
+    return kRoomFunctions;
 }
 
 bool World_AddFunctions(std::string* error) {

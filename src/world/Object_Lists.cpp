@@ -16,21 +16,14 @@ Key MakeKey(int32_t type, int32_t number) {
     return (Key(type) << 32) | Key(uint32_t(number));
 }
 
-struct RCache {
-    const CGameData* game = nullptr;
-    bool parentsValid = false;
-    std::vector<int32_t> parent; // cycle-free parent per object slot
-    bool listsValid = false;
-    int32_t triggerCount = 0;
-    std::array<std::vector<std::vector<int32_t>>, kEventTypeCount> lists;
-    std::vector<std::pair<int32_t, int32_t>> pairs;
-};
-
-RCache g_cache;
 const std::vector<int32_t> kNoObjects;
 
-bool CacheCurrent() {
-    return g_cache.game == World().game && g_cache.parent.size() == size_t(GameObjectCount());
+RObjectCache& Cache() {
+    return World().objectCache;
+}
+
+bool CacheCurrent(const RObjectCache& cache) {
+    return cache.game == World().game && cache.parent.size() == size_t(GameObjectCount());
 }
 
 int32_t RawParent(int32_t object) {
@@ -40,9 +33,10 @@ int32_t RawParent(int32_t object) {
 }
 
 void ComputeParents() {
+    RObjectCache& cache = Cache();
     const int n = GameObjectCount();
-    g_cache.game = World().game;
-    g_cache.parent.assign(size_t(n), -1);
+    cache.game = World().game;
+    cache.parent.assign(size_t(n), -1);
     // 0 unvisited, 1 on the walk in progress, 2 done.
     std::vector<uint8_t> state(size_t(n), 0);
     std::vector<int32_t> path;
@@ -54,17 +48,18 @@ void ComputeParents() {
             path.push_back(o);
             int32_t p = RawParent(o);
             if (p >= 0 && state[size_t(p)] == 1) p = -1; // closes a cycle: cut here
-            g_cache.parent[size_t(o)] = p;
+            cache.parent[size_t(o)] = p;
             o = p;
         }
         for (int32_t v : path) state[size_t(v)] = 2;
     }
-    g_cache.parentsValid = true;
-    g_cache.listsValid = false;
+    cache.parentsValid = true;
+    cache.listsValid = false;
 }
 
 void EnsureParents() {
-    if (!g_cache.parentsValid || !CacheCurrent()) ComputeParents();
+    const RObjectCache& cache = Cache();
+    if (!cache.parentsValid || !CacheCurrent(cache)) ComputeParents();
 }
 
 // The first event with actions for (type, number) up the chain of `object`.
@@ -80,10 +75,11 @@ RFoundEvent FindInChain(int32_t object, int32_t type, int32_t number) {
 
 void BuildLists() {
     EnsureParents();
+    RObjectCache& cache = Cache();
     const int n = GameObjectCount();
-    g_cache.triggerCount = GameTriggerCount();
+    cache.triggerCount = GameTriggerCount();
     for (int t = 0; t < kEventTypeCount; ++t) {
-        g_cache.lists[size_t(t)].assign(size_t(ObjectLists_MaxNumber(t) + 1), {});
+        cache.lists[size_t(t)].assign(size_t(ObjectLists_MaxNumber(t) + 1), {});
     }
 
     // What each object has or inherits: its own events united with its parent's, computed
@@ -132,8 +128,7 @@ void BuildLists() {
     }
     for (int32_t o = 0; o < n; ++o) {
         if (!GameObject(o)) continue;
-        for (Key k : has[size_t(o)])
-            g_cache.lists[size_t(k >> 32)][size_t(uint32_t(k))].push_back(o);
+        for (Key k : has[size_t(o)]) cache.lists[size_t(k >> 32)][size_t(uint32_t(k))].push_back(o);
     }
 
     // Collision pairs: a with b whenever a's chain handles b or one of b's ancestors, that is
@@ -143,7 +138,7 @@ void BuildLists() {
         if (int32_t p = Object_Parent(o); p >= 0) children[size_t(p)].push_back(o);
     std::vector<int32_t> seen(size_t(n), -1);
     std::vector<int32_t> stack;
-    g_cache.pairs.clear();
+    cache.pairs.clear();
     for (int32_t a = 0; a < n; ++a) {
         if (!GameObject(a)) continue;
         for (int32_t target : collide[size_t(a)]) {
@@ -154,19 +149,19 @@ void BuildLists() {
                 stack.pop_back();
                 if (seen[size_t(b)] == a) continue;
                 seen[size_t(b)] = a;
-                g_cache.pairs.emplace_back(std::min(a, b), std::max(a, b));
+                cache.pairs.emplace_back(std::min(a, b), std::max(a, b));
                 for (int32_t c : children[size_t(b)]) stack.push_back(c);
             }
         }
     }
-    std::sort(g_cache.pairs.begin(), g_cache.pairs.end());
-    g_cache.pairs.erase(std::unique(g_cache.pairs.begin(), g_cache.pairs.end()),
-                        g_cache.pairs.end());
-    g_cache.listsValid = true;
+    std::sort(cache.pairs.begin(), cache.pairs.end());
+    cache.pairs.erase(std::unique(cache.pairs.begin(), cache.pairs.end()), cache.pairs.end());
+    cache.listsValid = true;
 }
 
 void EnsureLists() {
-    if (!g_cache.listsValid || !CacheCurrent() || g_cache.triggerCount != GameTriggerCount())
+    const RObjectCache& cache = Cache();
+    if (!cache.listsValid || !CacheCurrent(cache) || cache.triggerCount != GameTriggerCount())
         BuildLists();
 }
 
@@ -174,8 +169,8 @@ void EnsureLists() {
 
 int32_t Object_Parent(int32_t object) {
     EnsureParents();
-    return object >= 0 && size_t(object) < g_cache.parent.size() ? g_cache.parent[size_t(object)]
-                                                                 : -1;
+    const std::vector<int32_t>& parent = Cache().parent;
+    return object >= 0 && size_t(object) < parent.size() ? parent[size_t(object)] : -1;
 }
 
 bool Object_IsAncestor(int32_t object, int32_t ancestor) {
@@ -232,13 +227,13 @@ int32_t ObjectLists_MaxNumber(int32_t type) {
 const std::vector<int32_t>& ObjectLists_Get(int32_t type, int32_t number) {
     if (type < 0 || type >= kEventTypeCount || number < 0) return kNoObjects;
     EnsureLists();
-    const auto& lists = g_cache.lists[size_t(type)];
+    const auto& lists = Cache().lists[size_t(type)];
     return size_t(number) < lists.size() ? lists[size_t(number)] : kNoObjects;
 }
 
 const std::vector<std::pair<int32_t, int32_t>>& ObjectLists_CollisionPairs() {
     EnsureLists();
-    return g_cache.pairs;
+    return Cache().pairs;
 }
 
 } // namespace quarrow

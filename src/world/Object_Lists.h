@@ -2,6 +2,7 @@
 // dispatch cheap, and the collision pairs.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 namespace quarrow {
 
 class CEvent;
+struct CGameData;
 
 // Event types.
 enum EventType : int32_t {
@@ -46,6 +48,18 @@ enum EventNumber : int32_t {
     kOtherNoMoreHealth = 9,
     kOtherUser0 = 10,
     kOtherCloseButton = 30,
+};
+
+// The parents without cycles, the per-event object lists and the collision pairs, computed from
+// the game's objects and kept in the world until they change.
+struct RObjectCache {
+    const CGameData* game = nullptr;
+    bool parentsValid = false;
+    std::vector<int32_t> parent; // cycle-free parent per object slot
+    bool listsValid = false;
+    int32_t triggerCount = 0;
+    std::array<std::vector<std::vector<int32_t>>, kEventTypeCount> lists;
+    std::vector<std::pair<int32_t, int32_t>> pairs;
 };
 
 // The parent of an object when it names an existing object, else -1. Parent cycles in the

@@ -40,6 +40,22 @@ class CPathCurve {
     double length_ = 0;
 };
 
+struct CGameData;
+
+// A path's curve as the world keeps it, with what it was made from besides the points'
+// values: a cheap guard against a path that was replaced or resized without being reported
+// changed.
+struct RCurveCacheEntry {
+    const CGameData* game = nullptr;
+    const CPath* source = nullptr;
+    int32_t kind = 0;
+    bool closed = false;
+    int32_t precision = 0;
+    size_t count = 0;
+    bool valid = false;
+    CPathCurve curve;
+};
+
 // Edits of the control points. The kind setter stores anything but 1 as 0, the precision one
 // clamps to 0..8; indices outside the points do nothing.
 void Path_SetKind(CPath& path, int32_t kind);

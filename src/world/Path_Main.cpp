@@ -12,21 +12,6 @@ namespace quarrow {
 
 namespace {
 
-struct RCurveEntry {
-    const CGameData* game = nullptr;
-    const CPath* source = nullptr;
-    // What the curve was made from, besides the points' values: a cheap guard against a path
-    // that was replaced or resized without Path_Changed.
-    int32_t kind = 0;
-    bool closed = false;
-    int32_t precision = 0;
-    size_t count = 0;
-    bool valid = false;
-    CPathCurve curve;
-};
-
-std::vector<RCurveEntry> g_curves;
-
 const CPath* GamePath(int32_t index) {
     return GamePaths().Get(index);
 }
@@ -55,8 +40,9 @@ void FollowedPosition(const CInstance& inst, const CPathCurve& curve, double t, 
 const CPathCurve* Path_Curve(int32_t index) {
     const CPath* path = GamePath(index);
     if (!path) return nullptr;
-    if (size_t(index) >= g_curves.size()) g_curves.resize(size_t(index) + 1);
-    RCurveEntry& e = g_curves[size_t(index)];
+    std::vector<RCurveCacheEntry>& curves = World().curves;
+    if (size_t(index) >= curves.size()) curves.resize(size_t(index) + 1);
+    RCurveCacheEntry& e = curves[size_t(index)];
     if (!e.valid || e.game != World().game || e.source != path || e.kind != path->kind ||
         e.closed != path->closed || e.precision != path->precision ||
         e.count != path->points.size()) {
@@ -73,11 +59,8 @@ const CPathCurve* Path_Curve(int32_t index) {
 }
 
 void Path_Changed(int32_t index) {
-    if (index >= 0 && size_t(index) < g_curves.size()) g_curves[size_t(index)].valid = false;
-}
-
-void Paths_Reset() {
-    g_curves.clear();
+    std::vector<RCurveCacheEntry>& curves = World().curves;
+    if (index >= 0 && size_t(index) < curves.size()) curves[size_t(index)].valid = false;
 }
 
 void Instance_ApplyFriction(CInstance& inst) {
@@ -163,41 +146,6 @@ bool Instance_PathStep(CInstance& inst) {
     inst.SetSpeed(0);
     inst.SetPosition(nx, ny);
     return reached;
-}
-
-namespace {
-
-void F_motion_set(CInstance* self, CInstance*, int, RValue&, RValue* a) {
-    if (!self) return;
-    self->SetDirection(a[0].Real());
-    self->SetSpeed(a[1].Real());
-}
-
-void F_motion_add(CInstance* self, CInstance*, int, RValue&, RValue* a) {
-    if (self) self->AddMotion(a[0].Real(), a[1].Real());
-}
-
-void F_path_start(CInstance* self, CInstance*, int, RValue&, RValue* a) {
-    if (!self) return;
-    Instance_StartPath(*self, RoundToInt32(a[0].Real()), a[1].Real(), RoundToInt32(a[2].Real()),
-                       !RealIsTrue(a[3].Real()), 1, 0);
-}
-
-void F_path_end(CInstance* self, CInstance*, int, RValue&, RValue*) {
-    if (self) Instance_StartPath(*self, -1, 0, 0, false, 1, 0);
-}
-
-constexpr RFunctionImpl kFunctions[] = {
-    {"motion_add", F_motion_add},
-    {"motion_set", F_motion_set},
-    {"path_end", F_path_end},
-    {"path_start", F_path_start},
-};
-
-} // namespace
-
-std::span<const RFunctionImpl> MotionFunctions() {
-    return kFunctions;
 }
 
 } // namespace quarrow

@@ -1,12 +1,9 @@
-// Motion of instances on their own: friction and gravity, following a path, and the motion
-// and path functions of the scripts.
+// Motion of instances on their own: friction and gravity, and following a path.
 #pragma once
 
-#include "script/Function_Table.h"
 #include "world/Path_Class.h"
 
 #include <cstdint>
-#include <span>
 
 namespace quarrow {
 
@@ -17,8 +14,6 @@ class CInstance;
 // flag or precision calls Path_Changed for it.
 const CPathCurve* Path_Curve(int32_t index);
 void Path_Changed(int32_t index);
-// Forgets every computed curve (a new game).
-void Paths_Reset();
 
 // Friction, then gravity.
 void Instance_ApplyFriction(CInstance& inst);
@@ -28,8 +23,5 @@ void Instance_StartPath(CInstance& inst, int32_t path, double speed, int32_t end
                         bool relative, double scale, double orientation);
 // One step along the path; true when its end was reached in this step.
 bool Instance_PathStep(CInstance& inst);
-
-// The handlers of motion_set, motion_add, path_start and path_end.
-std::span<const RFunctionImpl> MotionFunctions();
 
 } // namespace quarrow

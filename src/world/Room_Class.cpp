@@ -1,5 +1,6 @@
 #include "world/Room_Class.h"
 
+#include "data/Support_Assert.h"
 #include "data/Support_Stream.h"
 #include "world/Object_Lists.h"
 #include "world/Run_Global.h"
@@ -31,18 +32,7 @@ bool TileContains(const RTile& t, double x, double y, bool edges) {
 
 std::unique_ptr<CRunRoom> CRunRoom::FromResource(const CRoom& r) {
     auto room = std::make_unique<CRunRoom>();
-    room->caption = r.caption;
-    room->width = r.width;
-    room->height = r.height;
-    room->speed = r.speed;
-    room->persistent = r.persistent;
-    room->colour = r.colour;
-    room->showColour = r.showColour;
-    room->backgrounds = r.backgrounds;
-    room->viewsEnabled = r.viewsEnabled;
-    room->views = r.views;
-    room->creationCode = r.creationCode;
-    room->tiles = r.tiles;
+    static_cast<RRoomSettings&>(*room) = r;
     room->active_.reserve(r.instances.size());
     for (const RRoomInstance& placed : r.instances) {
         auto inst = std::make_unique<CInstance>();
@@ -64,14 +54,7 @@ constexpr size_t kTileBytes = 7 * 4 + 6 * 8;
 
 void CRunRoom::Write(CStream& s) const {
     s.WriteInteger(kStreamVersion);
-    s.WriteString(caption);
-    s.WriteInteger(width);
-    s.WriteInteger(height);
-    s.WriteInteger(speed);
-    s.WriteBoolean(persistent);
-    s.WriteInteger(colour);
-    s.WriteBoolean(showColour);
-    s.WriteString(creationCode);
+    WriteHead(s);
     s.WriteInteger(CRoom::kLayers);
     for (const CBack& b : backgrounds) {
         s.WriteBoolean(b.visible);
@@ -126,14 +109,7 @@ void CRunRoom::Write(CStream& s) const {
 
 bool CRunRoom::Read(CStream& s) {
     if (s.ReadInteger() != kStreamVersion) return false;
-    caption = s.ReadString();
-    width = s.ReadInteger();
-    height = s.ReadInteger();
-    speed = s.ReadInteger();
-    persistent = s.ReadBoolean();
-    colour = s.ReadInteger();
-    showColour = s.ReadBoolean();
-    creationCode = s.ReadString();
+    ReadHead(s);
     if (s.ReadInteger() != CRoom::kLayers) return false;
     for (CBack& b : backgrounds) {
         b.visible = s.ReadBoolean();
@@ -357,6 +333,8 @@ void CRunRoom::ApplyActivation() {
     active_ = std::move(stayActive);
     deactivated_ = std::move(stayDeactivated);
     RebuildObjectLists();
+    QUARROW_CHECK(std::none_of(active_.begin(), active_.end(), toDeactivate) &&
+                  std::none_of(deactivated_.begin(), deactivated_.end(), toActivate));
 }
 
 void CRunRoom::SortByDepth() {
@@ -374,6 +352,29 @@ void CRunRoom::RebuildObjectLists() {
     for (auto& l : family_) l.clear();
     byId_.clear();
     for (auto& p : active_) Enter(p.get());
+    QUARROW_CHECK(ListsConsistent());
+}
+
+bool CRunRoom::ListsConsistent() const {
+    size_t listed = 0, inRange = 0;
+    for (size_t o = 0; o < exact_.size(); ++o) {
+        for (const CInstance* inst : exact_[o])
+            if (!inst || inst->object_index != int32_t(o)) return false;
+        listed += exact_[o].size();
+    }
+    for (size_t o = 0; o < family_.size(); ++o)
+        for (const CInstance* inst : family_[o])
+            if (!inst || (inst->object_index != int32_t(o) &&
+                          !Object_IsAncestor(inst->object_index, int32_t(o))))
+                return false;
+    int64_t indexed = 0;
+    for (const auto& [id, entry] : byId_) {
+        if (!entry.inst || entry.inst->id != id || entry.count < 1) return false;
+        indexed += entry.count;
+    }
+    for (const auto& p : active_)
+        if (p->object_index >= 0 && size_t(p->object_index) < exact_.size()) ++inRange;
+    return listed == inRange && indexed == int64_t(active_.size());
 }
 
 CInstance* CRunRoom::FindInstance(int32_t id) const {

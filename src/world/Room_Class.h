@@ -15,7 +15,7 @@
 
 namespace quarrow {
 
-class CRunRoom {
+class CRunRoom : public RRoomSettings {
   public:
     CRunRoom() = default;
     CRunRoom(const CRunRoom&) = delete;
@@ -34,19 +34,7 @@ class CRunRoom {
     void Write(CStream& s) const;
     bool Read(CStream& s);
 
-    // ---- settings (the room variables of the scripts) ----
-    std::string caption;
-    int32_t width = 640;
-    int32_t height = 480;
-    int32_t speed = 30;
-    bool persistent = false;
-    int32_t colour = 12632256;
-    bool showColour = true;
-    std::array<CBack, CRoom::kLayers> backgrounds;
-    bool viewsEnabled = false;
-    std::array<CView, CRoom::kViews> views;
-    std::string creationCode;
-    std::vector<RTile> tiles;
+    // The settings (the room variables of the scripts) are the RRoomSettings.
 
     // ---- tiles (searches run from index 0 up) ----
 
@@ -129,6 +117,8 @@ class CRunRoom {
     }
     void Enter(CInstance* inst);
     void Index(CInstance* inst);
+    // Whether the per-object lists and the id index hold exactly the active instances.
+    bool ListsConsistent() const;
 
     // Removes the tiles `remove` picks in one pass, keeping the others in order.
     template <class F> void RemoveTiles(F remove);

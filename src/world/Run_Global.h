@@ -1,8 +1,14 @@
-// The world's global state: the game being run, the run-time rooms and the current one, the
-// pending room change, the instance id counter and the game-wide values behind the built-in
-// variables. There is one of it, reached through World(). The game's resource tables are
-// reached through the accessors below, so that units need not see the whole game data.
+// The world's state: the game being run, the run-time rooms and the current one, the pending
+// room change, the instance id counter, the game-wide values behind the built-in variables,
+// and the main loop's state, hooks, options and caches. Whoever runs a game (the runner, a
+// test) makes one; while it lives it is the current world, reached through World(), and
+// destroying it is the reset. The game's resource tables are reached through the accessors
+// below, so that units need not see the whole game data.
 #pragma once
+
+#include "world/Object_Lists.h"
+#include "world/Path_Class.h"
+#include "world/Run_Hooks.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +31,8 @@ class CRoom;
 class CTrigger;
 class CRunRoom;
 class CInstance;
+class CCode;
+class IInstanceHost;
 
 // The pending room change, besides a room index.
 constexpr int32_t kChangeNone = -1;
@@ -47,7 +55,16 @@ struct RInputValues {
 };
 
 struct RWorld {
+    // A world with no game (scripts run on their own, tests of single functions).
     RWorld();
+    // Makes `game` the game the world runs: the instance id counter starts from its last
+    // instance id, the per-event object lists are built, the script engine's instance host,
+    // the world's built-in variables and the error header's names are installed, and a fatal
+    // error records the abort change. The built-in functions of the world are offered
+    // separately (World_AddFunctions, before the registry is filled). Rooms are left empty.
+    explicit RWorld(CGameData& game);
+    // Frees every run-time room and uninstalls the instance host; the world that was current
+    // before this one is current again.
     ~RWorld();
     RWorld(const RWorld&) = delete;
     RWorld& operator=(const RWorld&) = delete;
@@ -95,22 +112,39 @@ struct RWorld {
     std::function<std::string()> workingDirectory;
     // Milliseconds for `current_time`; unset, a monotonic clock.
     std::function<int64_t()> milliseconds;
+
+    // ---- the main loop ----
+    RLoopState loop;
+    RRunHooks hooks;
+    RRunOptions options;
+    // Paces the loop when the options name no clock.
+    CRealClock realClock;
+    // Nesting of events now running, and the stack address where the outermost one began.
+    int eventDepth = 0;
+    uintptr_t eventStackBase = 0;
+
+    // ---- caches of what the game's resources compute to ----
+    RObjectCache objectCache;
+    std::vector<RCurveCacheEntry> curves; // indexed like the paths
+    // The compiled trigger conditions, indexed like the trigger table; null where a slot is
+    // empty or not compiled.
+    std::vector<std::unique_ptr<CCode>> triggerConditions;
+
+    // The current room's instances, the way the script engine reaches them.
+    std::unique_ptr<IInstanceHost> host;
+    // The resource tables of "no game", made on first use: always empty.
+    struct REmptyTables;
+    std::unique_ptr<REmptyTables> noGame;
+
+  private:
+    RWorld* previous_ = nullptr;
 };
 
+// The current world; there must be one.
 RWorld& World();
+// The current world, or null when there is none.
+RWorld* CurrentWorld();
 
-// Makes `game` the game the world runs: the instance id counter starts from its last
-// instance id, the per-event object lists are built, the script engine's instance host, the
-// world's built-in variables and the error header's names are installed, and a fatal error
-// records the abort change. The built-in functions of the world are offered separately
-// (World_AddFunctions, before the registry is filled). Rooms are left empty.
-void World_Init(CGameData& game);
-// Frees every run-time room, forgets the game and uninstalls the instance host; the game-wide
-// values go back to their start values.
-void World_Shutdown();
-
-// The current room's instances, the way the script engine reaches them.
-class IInstanceHost;
 IInstanceHost& WorldHost();
 
 // ---- the game's resources (null or empty when there is no game or no such resource) ----
@@ -152,10 +186,5 @@ void Game_Restart();
 // in the order.
 int32_t Room_Previous(int32_t r);
 int32_t Room_Next(int32_t r);
-
-// `lives` and `health` with their events: when the old value was above 0 and the new one is
-// 0 or less, "No More Lives" (other 6) or "No More Health" (other 9) runs for all instances.
-void Run_SetLives(int32_t value);
-void Run_SetHealth(double value);
 
 } // namespace quarrow

@@ -2,6 +2,8 @@
 
 #include "data/Game_Data.h"
 #include "data/Support_Real.h"
+#include "platform/Platform_Clock.h"
+#include "platform/Platform_File.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
@@ -18,43 +20,22 @@
 #include "world/Trigger_Main.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <filesystem>
+#include <exception>
 #include <memory>
-#include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace quarrow {
 
 namespace {
 
-struct RLoopState {
-    bool running = false;
-    bool paused = false;
-    int64_t iterations = 0;
-    // Persistent instances between leaving a room and entering the next.
-    std::vector<std::unique_ptr<CInstance>> carried;
-    // Frame pacing: the end of the last frame, the mark of the current second and the frames
-    // counted since it.
-    int64_t last = 0;
-    int64_t mark = 0;
-    int32_t frames = 0;
-    std::string loadFile;
-};
-
-RLoopState g_loop;
-RRunHooks g_hooks;
-RRunOptions g_options;
-
 bool Pending() {
     return World().pendingChange != kChangeNone;
 }
 
 IRunClock& Clock() {
-    static CRealClock real;
-    return g_options.clock ? *g_options.clock : real;
+    RWorld& w = World();
+    return w.options.clock ? *w.options.clock : w.realClock;
 }
 
 void Call(const std::function<void()>& f) {
@@ -62,7 +43,7 @@ void Call(const std::function<void()>& f) {
 }
 
 void ClearInput() {
-    Call(g_hooks.clearInput);
+    Call(World().hooks.clearInput);
 }
 
 // Every active instance by position, the count taken first; positions past a list that
@@ -164,9 +145,9 @@ void Animation() {
 }
 
 bool FileExists(const std::string& name) {
-    if (g_hooks.fileExists) return g_hooks.fileExists(name);
-    std::error_code ec;
-    return std::filesystem::exists(name, ec);
+    RWorld& w = World();
+    if (w.hooks.fileExists) return w.hooks.fileExists(name);
+    return platform::FileExists(name);
 }
 
 // The first "screenshot" + n + ".png" from 100 on that does not exist yet; empty when a
@@ -180,27 +161,28 @@ std::string ScreenshotName() {
 }
 
 void SpecialKeys() {
-    const CGameData* game = World().game;
+    RWorld& w = World();
+    const CGameData* game = w.game;
     if (!game) return;
     const CSettings& s = game->settings;
-    int32_t& key = World().input.keyboardLastKey;
+    int32_t& key = w.input.keyboardLastKey;
     const int32_t k = key;
     if (s.KeyF1Info && k == 112) {
-        Call(g_hooks.showGameInfo);
+        Call(w.hooks.showGameInfo);
         ClearInput();
     } else if (s.KeyEscEnds && k == 27) {
         Game_End();
     } else if (s.KeyF4FullScreen && k == 115) {
-        Call(g_hooks.toggleFullScreen);
+        Call(w.hooks.toggleFullScreen);
     } else if (s.KeyF5F6SaveLoad && k == 116) {
-        if (g_hooks.saveGame) g_hooks.saveGame(Run_SaveFileName());
+        if (w.hooks.saveGame) w.hooks.saveGame(Run_SaveFileName());
     } else if (s.KeyF5F6SaveLoad && k == 117) {
         // Loading replaces the whole game, so it waits for the end of the step like game_load.
         Run_RequestLoad(Run_SaveFileName());
     } else if (s.KeyF9Screenshot && k == 120) {
-        if (g_hooks.saveScreenshot) {
+        if (w.hooks.saveScreenshot) {
             const std::string name = ScreenshotName();
-            if (!name.empty()) g_hooks.saveScreenshot(name);
+            if (!name.empty()) w.hooks.saveScreenshot(name);
         }
     } else {
         return;
@@ -211,37 +193,40 @@ void SpecialKeys() {
 
 // The frame wait to the room speed and the frames-per-second figure.
 void Pace(IRunClock& clock) {
+    RWorld& w = World();
     const int64_t now = clock.Now();
-    if (now < g_loop.last) g_loop.last = now;
+    if (now < w.loop.last) w.loop.last = now;
     int32_t speed = 30;
-    if (CRunRoom* room = World().room) {
+    if (CRunRoom* room = w.room) {
         if (room->speed < 1) room->speed = 1;
         speed = room->speed;
     }
-    const int64_t wait = std::clamp<int64_t>(1000000 / speed - (now - g_loop.last), 0, 1000000);
+    const int64_t wait = std::clamp<int64_t>(1000000 / speed - (now - w.loop.last), 0, 1000000);
     clock.Wait(wait);
-    g_loop.last = now + wait;
-    if (g_loop.mark > g_loop.last) g_loop.mark = g_loop.last;
-    if (g_loop.last / 1000000 > g_loop.mark / 1000000) {
-        World().fps = g_loop.frames;
-        g_loop.frames = 0;
-        g_loop.mark = g_loop.last;
+    w.loop.last = now + wait;
+    if (w.loop.mark > w.loop.last) w.loop.mark = w.loop.last;
+    if (w.loop.last / 1000000 > w.loop.mark / 1000000) {
+        w.fps = w.loop.frames;
+        w.loop.frames = 0;
+        w.loop.mark = w.loop.last;
     }
-    ++g_loop.frames;
+    ++w.loop.frames;
 }
 
 void StepLimit() {
-    if (g_options.steps && g_loop.iterations >= *g_options.steps) Game_End();
+    RWorld& w = World();
+    if (w.options.steps && w.loop.iterations >= *w.options.steps) Game_End();
 }
 
 void Iteration(IRunClock& clock) {
+    RWorld& w = World();
     Run_Step();
     Pace(clock);
-    if (!Pending() && World().automaticDraw) Call(g_hooks.presentFrame);
-    ++g_loop.iterations;
+    if (!Pending() && w.automaticDraw) Call(w.hooks.presentFrame);
+    ++w.loop.iterations;
     StepLimit();
     Run_HandlePendingChange();
-    Call(g_hooks.processMessages);
+    Call(w.hooks.processMessages);
 }
 
 // The creation code of a placed instance, or of the room (inst null: a temporary instance).
@@ -284,39 +269,32 @@ bool LookupName(std::string_view name, double& value) {
 
 // ---- clocks ----
 
-namespace {
-int64_t SteadyMicroseconds() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
-} // namespace
-
-CRealClock::CRealClock() : base_(SteadyMicroseconds()) {}
+CRealClock::CRealClock() : base_(platform::SteadyMicroseconds()) {}
 
 int64_t CRealClock::Now() {
-    return SteadyMicroseconds() - base_;
+    return platform::SteadyMicroseconds() - base_;
 }
 
 void CRealClock::Wait(int64_t us) {
     if (us <= 0) return;
     const int64_t start = Now();
-    if (us >= 2000) std::this_thread::sleep_for(std::chrono::milliseconds((us - 1000) / 1000));
+    if (us >= 2000) platform::SleepMicroseconds((us - 1000) / 1000 * 1000);
     for (;;) {
-        Call(g_hooks.processMessages);
+        Call(World().hooks.processMessages);
         const int64_t now = Now();
         if (now < start || now >= start + us) break;
-        std::this_thread::yield();
+        platform::YieldThread();
     }
 }
 
 // ---- set-up ----
 
 RRunHooks& RunHooks() {
-    return g_hooks;
+    return World().hooks;
 }
 
 RRunOptions& RunOptions() {
-    return g_options;
+    return World().options;
 }
 
 bool Run_AddFunctions(std::string* error) {
@@ -334,20 +312,18 @@ void Run_InstallNames() {
 }
 
 bool Run_Running() {
-    return g_loop.running;
+    const RWorld* w = CurrentWorld();
+    return w && w->loop.running;
 }
 
 int64_t Run_Iterations() {
-    return g_loop.iterations;
-}
-
-void Run_Reset() {
-    g_loop = RLoopState{};
+    const RWorld* w = CurrentWorld();
+    return w ? w->loop.iterations : 0;
 }
 
 void Run_RequestLoad(const std::string& file) {
     if (World().pendingChange == kChangeAbort) return;
-    g_loop.loadFile = file;
+    World().loop.loadFile = file;
     World().pendingChange = kChangeLoad;
 }
 
@@ -367,16 +343,16 @@ void Run_GameStart() {
     w.cursorSprite = -1;
     w.stepCount = 0;
     w.transitionKind = 0;
-    if (g_options.seed)
-        SetRandomSeed(*g_options.seed);
+    if (w.options.seed)
+        SetRandomSeed(*w.options.seed);
     else
         Randomize();
     if (w.game) RunLibraryInitCode(w.game->libraryCode);
-    if (g_hooks.setCursor) g_hooks.setCursor(!w.game || w.game->settings.ShowCursor);
+    if (w.hooks.setCursor) w.hooks.setCursor(!w.game || w.game->settings.ShowCursor);
     w.room = nullptr;
     w.rooms.clear();
     w.rooms.resize(size_t(GameRooms().Count()));
-    g_loop.carried.clear();
+    w.loop.carried.clear();
     const std::vector<int32_t>* order = w.game ? &w.game->roomOrder : nullptr;
     Run_RoomStart(order && !order->empty() ? order->front() : -1, true);
 }
@@ -386,7 +362,7 @@ void Run_GameEnd() {
     Run_RoomEnd(true);
     w.room = nullptr;
     w.rooms.clear();
-    g_loop.carried.clear();
+    w.loop.carried.clear();
 }
 
 void Run_RoomStart(int32_t r, bool first) {
@@ -394,12 +370,12 @@ void Run_RoomStart(int32_t r, bool first) {
     // The stop after a fatal error stays: the game must end whatever comes next.
     if (w.pendingChange != kChangeAbort) w.pendingChange = kChangeNone;
     ClearInput();
-    Call(g_hooks.removeEffects);
+    Call(w.hooks.removeEffects);
     const CRoom* resource = GameRooms().Get(r);
     if (!resource) {
         ShowError("Unexisting room number: " + std::to_string(r), true);
         w.pendingChange = kChangeAbort;
-        g_loop.carried.clear();
+        w.loop.carried.clear();
         return;
     }
     if (size_t(r) >= w.rooms.size()) w.rooms.resize(size_t(r) + 1);
@@ -408,10 +384,10 @@ void Run_RoomStart(int32_t r, bool first) {
     if (fresh) w.rooms[size_t(r)] = CRunRoom::FromResource(*resource);
     CRunRoom* room = w.rooms[size_t(r)].get();
     w.room = room;
-    if (g_hooks.roomRegion) g_hooks.roomRegion(first);
+    if (w.hooks.roomRegion) w.hooks.roomRegion(first);
 
     const int placed = room->ActiveCount();
-    for (std::unique_ptr<CInstance>& c : g_loop.carried) {
+    for (std::unique_ptr<CInstance>& c : w.loop.carried) {
         for (int i = 0; i < room->ActiveCount(); ++i)
             if (room->ActiveAt(i)->id == c->id) room->ActiveAt(i)->destroyed = true;
         CInstance* arrived = room->AddInstance(c->object_index, c->x, c->y);
@@ -434,7 +410,7 @@ void Run_RoomStart(int32_t r, bool first) {
             Event_Perform(inst, inst, kEvCreate, 0);
         }
     }
-    g_loop.carried.clear();
+    w.loop.carried.clear();
     if (first) Event_PerformAll(kEvOther, kOtherGameStart);
     if (fresh && w.room && !w.room->creationCode.empty()) {
         const std::string text = w.room->creationCode;
@@ -442,15 +418,15 @@ void Run_RoomStart(int32_t r, bool first) {
     }
     Event_PerformAll(kEvOther, kOtherRoomStart);
     if (!Pending() && w.automaticDraw) {
-        Call(g_hooks.drawRoom);
-        if (g_hooks.performTransition) g_hooks.performTransition(w.transitionKind);
+        Call(w.hooks.drawRoom);
+        if (w.hooks.performTransition) w.hooks.performTransition(w.transitionKind);
         w.transitionKind = 0;
     }
 }
 
 void Run_RoomEnd(bool last) {
     RWorld& w = World();
-    Call(g_hooks.prepareTransition);
+    Call(w.hooks.prepareTransition);
     CRunRoom* room = w.room;
     if (!room) return;
     room->RemoveDestroyed();
@@ -461,14 +437,14 @@ void Run_RoomEnd(bool last) {
     w.pendingChange = saved;
     room = w.room;
     if (!room) return;
-    g_loop.carried.clear();
+    w.loop.carried.clear();
     for (int i = 0; i < room->ActiveCount(); ++i) {
         CInstance* inst = room->ActiveAt(i);
         if (inst->destroyed || !inst->persistent) continue;
         auto copy = std::make_unique<CInstance>();
         copy->Create(inst->x, inst->y, inst->id, inst->object_index);
         copy->Assign(*inst);
-        g_loop.carried.push_back(std::move(copy));
+        w.loop.carried.push_back(std::move(copy));
         inst->destroyed = true;
     }
     if (!room->persistent) {
@@ -488,14 +464,14 @@ void Run_HandlePendingChange() {
     const int32_t change = w.pendingChange;
     if (change == kChangeNone) return;
     if (change == kChangeEndGame || change == kChangeAbort) {
-        g_loop.running = false;
+        w.loop.running = false;
     } else if (change == kChangeRestart) {
         Run_GameEnd();
         Run_GameStart();
     } else if (change == kChangeLoad) {
         w.pendingChange = kChangeNone;
         ClearInput();
-        if (g_hooks.loadGame) g_hooks.loadGame(g_loop.loadFile);
+        if (w.hooks.loadGame) w.hooks.loadGame(w.loop.loadFile);
     } else if (change >= 0) {
         Run_GotoRoom(change);
     } else {
@@ -589,8 +565,8 @@ void Views_Update() {
 
 void Run_Step() {
     RWorld& w = World();
-    if (g_hooks.formShowing && g_hooks.formShowing()) return;
-    const bool active = !g_hooks.windowActive || g_hooks.windowActive();
+    if (w.hooks.formShowing && w.hooks.formShowing()) return;
+    const bool active = !w.hooks.windowActive || w.hooks.windowActive();
     if (w.game && w.game->settings.FreezeOnLostFocus && !active) return;
     SpecialKeys();
     if (!active) ClearInput();
@@ -605,24 +581,24 @@ void Run_Step() {
     if (Pending()) return;
     Alarms();
     if (Pending()) return;
-    Call(g_hooks.keyboardEvents);
+    Call(w.hooks.keyboardEvents);
     if (Pending()) return;
-    Call(g_hooks.joystickEvents);
+    Call(w.hooks.joystickEvents);
     if (Pending()) return;
-    Call(g_hooks.mouseEvents);
+    Call(w.hooks.mouseEvents);
     if (Pending()) return;
     TriggersAndStep(kStepNormal);
     if (Pending()) return;
     Motion();
     OutsideAndBoundary();
     if (Pending()) return;
-    Call(g_hooks.collisionEvents);
+    Call(w.hooks.collisionEvents);
     if (Pending()) return;
     TriggersAndStep(kStepEnd);
     if (Pending()) return;
-    Call(g_hooks.particleStep);
+    Call(w.hooks.particleStep);
     if (CRunRoom* room = w.room) room->RemoveDestroyed();
-    if (w.automaticDraw) Call(g_hooks.drawRoom);
+    if (w.automaticDraw) Call(w.hooks.drawRoom);
     if (CRunRoom* room = w.room) {
         for (CBack& b : room->backgrounds) {
             b.x += b.hspeed;
@@ -631,103 +607,76 @@ void Run_Step() {
     }
     Animation();
     ++w.stepCount;
-    Call(g_hooks.debugUpdate);
-    Call(g_hooks.clearPressed);
+    Call(w.hooks.debugUpdate);
+    Call(w.hooks.clearPressed);
 }
 
 // ---- the loop ----
 
+namespace {
+
+// What escaped an iteration is a fault of the runner, not of the game's code: it is reported
+// as a fatal error, so the game ends as it would after one.
+void Run_Failed(const std::string& what) {
+    RWorld& w = World();
+    ReportRuntimeError("Unexpected error: " + what, true);
+    w.pendingChange = kChangeAbort;
+    w.loop.running = false;
+}
+
+} // namespace
+
 void Run_Loop() {
+    RWorld& w = World();
     IRunClock& clock = Clock();
     StepLimit();
     Run_HandlePendingChange();
-    g_loop.last = clock.Now();
-    g_loop.mark = g_loop.last;
-    g_loop.frames = 0;
-    World().fps = 0;
-    Call(g_hooks.processMessages);
-    while (g_loop.running && !g_loop.paused) {
+    w.loop.last = clock.Now();
+    w.loop.mark = w.loop.last;
+    w.loop.frames = 0;
+    w.fps = 0;
+    Call(w.hooks.processMessages);
+    while (w.loop.running && !w.loop.paused) {
         try {
             Iteration(clock);
-        } catch (const std::exception&) {
-            // A failure abandons the rest of this iteration only.
+        } catch (const std::exception& e) {
+            Run_Failed(e.what());
+        } catch (...) {
+            Run_Failed("unknown exception");
         }
     }
 }
 
 void Run_Start() {
-    if (!g_loop.running) {
-        g_loop.running = true;
+    RWorld& w = World();
+    if (!w.loop.running) {
+        w.loop.running = true;
         Run_GameStart();
     }
-    g_loop.running = true;
-    g_loop.paused = false;
+    w.loop.running = true;
+    w.loop.paused = false;
     Run_Loop();
-    if (!g_loop.running) Run_GameEnd();
+    if (!w.loop.running) Run_GameEnd();
 }
 
 void Run_Stop() {
-    if (g_loop.paused) Run_GameEnd();
-    g_loop.running = false;
-    g_loop.paused = false;
+    RWorld& w = World();
+    if (w.loop.paused) Run_GameEnd();
+    w.loop.running = false;
+    w.loop.paused = false;
 }
 
 void Run_Pause() {
-    g_loop.paused = true;
+    World().loop.paused = true;
 }
 
 void Run_SingleStep() {
-    if (!g_loop.running || !g_loop.paused) return;
-    Call(g_hooks.processMessages);
+    RWorld& w = World();
+    if (!w.loop.running || !w.loop.paused) return;
+    Call(w.hooks.processMessages);
     Run_Step();
     Run_HandlePendingChange();
-    Call(g_hooks.processMessages);
-}
-
-// ---- room functions ----
-
-namespace {
-
-void F_room_goto(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    Room_Goto(RoundToInt32(a[0].Real()), World().transitionKind);
-}
-void F_room_goto_previous(CInstance*, CInstance*, int, RValue&, RValue*) {
-    Room_GotoPrevious(World().transitionKind);
-}
-void F_room_goto_next(CInstance*, CInstance*, int, RValue&, RValue*) {
-    Room_GotoNext(World().transitionKind);
-}
-void F_room_restart(CInstance*, CInstance*, int, RValue&, RValue*) {
-    Room_Restart(World().transitionKind);
-}
-void F_room_previous(CInstance*, CInstance*, int, RValue& result, RValue* a) {
-    result.SetReal(Room_Previous(RoundToInt32(a[0].Real())));
-}
-void F_room_next(CInstance*, CInstance*, int, RValue& result, RValue* a) {
-    result.SetReal(Room_Next(RoundToInt32(a[0].Real())));
-}
-void F_game_end(CInstance*, CInstance*, int, RValue&, RValue*) {
-    Game_End();
-}
-void F_game_restart(CInstance*, CInstance*, int, RValue&, RValue*) {
-    Game_Restart();
-}
-
-constexpr RFunctionImpl kRoomFunctions[] = {
-    {"game_end", F_game_end},
-    {"game_restart", F_game_restart},
-    {"room_goto", F_room_goto},
-    {"room_goto_next", F_room_goto_next},
-    {"room_goto_previous", F_room_goto_previous},
-    {"room_next", F_room_next},
-    {"room_previous", F_room_previous},
-    {"room_restart", F_room_restart},
-};
-
-} // namespace
-
-std::span<const RFunctionImpl> RoomFunctions() {
-    return kRoomFunctions;
+    Call(w.hooks.processMessages);
 }
 
 } // namespace quarrow

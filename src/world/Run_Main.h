@@ -19,86 +19,7 @@ namespace quarrow {
 
 class CInstance;
 
-// What the loop asks of the subsystems around it (display, window, input, forms, saved games,
-// particles, collisions). An unset hook does nothing (or answers the default noted).
-struct RRunHooks {
-    // Room drawing: view updates, the depth sort and the draw events.
-    std::function<void()> drawRoom;
-    // Presents the drawn frame and opens the next scene.
-    std::function<void()> presentFrame;
-    // Pending window messages; input arrives here.
-    std::function<void()> processMessages;
-    std::function<void()> clearInput;
-    // Clears the pressed and released flags of keys and buttons and the wheel flags.
-    std::function<void()> clearPressed;
-    // Unset: the window is active, no form is showing.
-    std::function<bool()> windowActive;
-    std::function<bool()> formShowing;
-    // Events of the input devices and of collisions, in their places in the step.
-    std::function<void()> keyboardEvents;
-    std::function<void()> joystickEvents;
-    std::function<void()> mouseEvents;
-    std::function<void()> collisionEvents;
-    std::function<void()> particleStep;
-    std::function<void()> removeEffects;
-    // Room start: sizes the drawing region (and, first, shows the window).
-    std::function<void(bool first)> roomRegion;
-    // Transitions: prepared from the current screen at room end, performed at room start.
-    std::function<void()> prepareTransition;
-    std::function<void(int32_t kind)> performTransition;
-    std::function<void(bool show)> setCursor;
-    std::function<void()> debugUpdate;
-    // The special keys' work.
-    std::function<void()> showGameInfo;
-    std::function<void()> toggleFullScreen;
-    std::function<void(const std::string& file)> saveGame;
-    std::function<void(const std::string& file)> loadGame;
-    std::function<void(const std::string& file)> saveScreenshot;
-    // Whether a file exists (screen shot names); unset: asks the file system.
-    std::function<bool(const std::string& file)> fileExists;
-};
 RRunHooks& RunHooks();
-
-// The clock that paces frames, in microseconds.
-class IRunClock {
-  public:
-    virtual ~IRunClock() = default;
-    virtual int64_t Now() = 0;
-    // Waits `us` microseconds (nothing for 0 or less); window messages go on meanwhile.
-    virtual void Wait(int64_t us) = 0;
-};
-// Time that passes only by waiting: a headless run never sleeps and its steps last exactly
-// one frame each.
-class CVirtualClock final : public IRunClock {
-  public:
-    int64_t Now() override { return now_; }
-    void Wait(int64_t us) override {
-        if (us > 0) now_ += us;
-    }
-
-  private:
-    int64_t now_ = 0;
-};
-// The process's monotonic clock; waits sleep all but the last millisecond and spin the rest.
-class CRealClock final : public IRunClock {
-  public:
-    CRealClock();
-    int64_t Now() override;
-    void Wait(int64_t us) override;
-
-  private:
-    int64_t base_;
-};
-
-struct RRunOptions {
-    // End the game, as game_end would, after this many iterations of the loop since the
-    // start (restarts do not reset the count).
-    std::optional<int64_t> steps;
-    // Seed of the random generator at every game start, in place of the clock.
-    std::optional<uint32_t> seed;
-    // Unset: a real clock.
-    IRunClock* clock = nullptr;
-};
 RRunOptions& RunOptions();
 
 // Offers every built-in function the world implements (the instance and event functions,
@@ -107,7 +28,7 @@ bool Run_AddFunctions(std::string* error = nullptr);
 // Makes the game's resource names and trigger constants known to the compiler.
 void Run_InstallNames();
 
-// The loop's state.
+// The loop's state (not running, no iterations, when there is no world).
 bool Run_Running();
 int64_t Run_Iterations();
 
@@ -125,8 +46,6 @@ void Run_Start();
 void Run_Stop();
 void Run_Pause();
 void Run_SingleStep();
-// Back to idle: no game running, no carried instances, iteration count 0.
-void Run_Reset();
 
 // The time lines of the active instances advance one step.
 void Run_TimeLines();
@@ -154,8 +73,5 @@ template <class F> void Run_ForEachWithEvent(int32_t type, int32_t number, F vis
         }
     }
 }
-
-// The handlers of the room functions.
-std::span<const RFunctionImpl> RoomFunctions();
 
 } // namespace quarrow

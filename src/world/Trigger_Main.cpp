@@ -19,12 +19,10 @@ namespace quarrow {
 
 namespace {
 
-// Indexed like the trigger table; null where a slot is empty or not compiled.
-std::vector<std::unique_ptr<CCode>> g_conditions;
-
 const CCode* Condition(int32_t index) {
-    if (index < 0 || size_t(index) >= g_conditions.size()) return nullptr;
-    return g_conditions[size_t(index)].get();
+    const std::vector<std::unique_ptr<CCode>>& conditions = World().triggerConditions;
+    if (index < 0 || size_t(index) >= conditions.size()) return nullptr;
+    return conditions[size_t(index)].get();
 }
 
 } // namespace
@@ -32,7 +30,8 @@ const CCode* Condition(int32_t index) {
 bool Trigger_CompileAll() {
     Trigger_Clear();
     const int n = GameTriggerCount();
-    g_conditions.resize(size_t(n));
+    std::vector<std::unique_ptr<CCode>>& conditions = World().triggerConditions;
+    conditions.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
         const CTrigger* t = GameTrigger(i);
         if (!t) continue;
@@ -43,13 +42,13 @@ bool Trigger_CompileAll() {
                       true);
             return false;
         }
-        g_conditions[size_t(i)] = std::move(code);
+        conditions[size_t(i)] = std::move(code);
     }
     return true;
 }
 
 void Trigger_Clear() {
-    g_conditions.clear();
+    World().triggerConditions.clear();
 }
 
 std::string Trigger_Name(int32_t index) {

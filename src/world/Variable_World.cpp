@@ -4,16 +4,17 @@
 #include "data/Game_Data.h"
 #include "data/Sprite_Class.h"
 #include "data/Support_Real.h"
+#include "platform/Platform_Clock.h"
+#include "platform/Platform_File.h"
 #include "script/Code_Error.h"
 #include "script/Variable_BuiltIn.h"
 #include "script/Variable_Main.h"
+#include "world/Event_Action.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
 #include "world/Run_Global.h"
 
-#include <chrono>
 #include <ctime>
-#include <filesystem>
 
 namespace quarrow {
 
@@ -42,19 +43,15 @@ CView* View(int32_t i) {
 }
 
 std::string DefaultWorkingDirectory() {
-    std::error_code ec;
-    std::string path = std::filesystem::current_path(ec).string();
-    if (ec) return std::string();
+    std::string path = platform::CurrentDirectory();
+    if (path.empty()) return std::string();
     for (char& c : path)
         if (c == '/') c = '\\';
     return "Z:" + path;
 }
 
 std::tm LocalNow() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return tm;
+    return platform::LocalNow();
 }
 
 // ---- instance fields ----
@@ -186,9 +183,9 @@ const REntry kEntries[] = {
      [](CInstance*, int32_t, const RValue& v) { World().transitionSteps = std::max(1, ToInt(v)); return true; }},
     {"score", GetWorldInt<&RWorld::score>, SetWorldInt<&RWorld::score>},
     {"lives", GetWorldInt<&RWorld::lives>,
-     [](CInstance*, int32_t, const RValue& v) { Run_SetLives(ToInt(v)); return true; }},
+     [](CInstance*, int32_t, const RValue& v) { Event_SetLives(ToInt(v)); return true; }},
     {"health", [](CInstance*, int32_t, RValue& out) { out.SetReal(World().health); return true; },
-     [](CInstance*, int32_t, const RValue& v) { Run_SetHealth(v.Real()); return true; }},
+     [](CInstance*, int32_t, const RValue& v) { Event_SetHealth(v.Real()); return true; }},
     {"game_id", [](CInstance*, int32_t, RValue& out) {
          out.SetReal(World().game ? World().game->gameId : 0);
          return true;
@@ -324,10 +321,7 @@ const REntry kEntries[] = {
     {"fps", GetWorldInt<&RWorld::fps>, nullptr},
     {"current_time", [](CInstance*, int32_t, RValue& out) {
          const auto& hook = World().milliseconds;
-         const int64_t ms = hook ? hook()
-                                 : std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       std::chrono::steady_clock::now().time_since_epoch())
-                                       .count();
+         const int64_t ms = hook ? hook() : platform::SteadyMicroseconds() / 1000;
          out.SetReal(double(ms));
          return true;
      }, nullptr},

@@ -1,17 +1,18 @@
 // The start-up display configuration of a headless run: the display mode from the settings'
 // codes, the window style and region scale from the settings, the device with its render
 // size and interpolation, and the textures of the game's pictures.
+#include "data/Sprite_Class.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_State.h"
 #include "graphics/Graphics_Window.h"
 #include "runner/Runner_Display.h"
-#include "data/Sprite_Class.h"
 #include "world/Run_Global.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 using namespace quarrow;
 
@@ -21,13 +22,13 @@ class DisplayStart : public ::testing::Test {
   protected:
     void TearDown() override {
         Runner_DisplayEnd();
-        World_Shutdown();
+        world.reset();
     }
 
     // Starts the display for the game; without a headless GL device the test is skipped,
     // except under CI.
     bool Start() {
-        World_Init(game);
+        world.emplace(game);
         RDisplayRun run;
         run.headless = true;
         run.showMessage = [this](const std::string& m) { messages.push_back(m); };
@@ -39,6 +40,7 @@ class DisplayStart : public ::testing::Test {
 
     CGraphics graphics; // as the game run makes it around the display's start and end
     CGameData game;
+    std::optional<RWorld> world;
     std::vector<std::string> messages;
 };
 
@@ -101,7 +103,7 @@ TEST_F(DisplayStart, ResolutionCodesChooseTheDisplayMode) {
         if (!Start()) GTEST_SKIP() << "no headless device";
         EXPECT_EQ(Window_Platform().DisplayMode(), c.expected);
         Runner_DisplayEnd();
-        World_Shutdown();
+        world.reset();
     }
 }
 

@@ -46,10 +46,10 @@ class Actions : public WorldTest {
   protected:
     std::string RunList(std::vector<CAction> list) {
         const int obj = AddObject("obj" + std::to_string(game.objects.Count()));
-        for (CAction& a : list) AddAction(obj, 7, 10, a);
+        for (CAction& a : list) AddAction(obj, kEvOther, kOtherUser0, a);
         Start();
         CInstance* inst = Place(obj);
-        Event_Perform(inst, inst, 7, 10);
+        Event_Perform(inst, inst, kEvOther, kOtherUser0);
         return Trace();
     }
 };
@@ -119,17 +119,18 @@ TEST_F(Actions, AppliesToOtherAndObjects) {
     askTargets.appliesTo = target;
 
     const int owner = AddObject("owner");
-    for (const CAction& a : {toTargets, toOther, toMissing, askMissing}) AddAction(owner, 7, 10, a);
-    AddAction(owner, 7, 10, Say("Y"));
-    AddAction(owner, 7, 10, askTargets);
-    AddAction(owner, 7, 10, Say("Z"));
+    for (const CAction& a : {toTargets, toOther, toMissing, askMissing})
+        AddAction(owner, kEvOther, kOtherUser0, a);
+    AddAction(owner, kEvOther, kOtherUser0, Say("Y"));
+    AddAction(owner, kEvOther, kOtherUser0, askTargets);
+    AddAction(owner, kEvOther, kOtherUser0, Say("Z"));
     Start();
     Place(target, 1);
     Place(target, 2)->destroyed = true;
     Place(target, 3);
     CInstance* self = Place(owner, 7);
     CInstance* other = Place(owner, 9);
-    Event_Perform(self, other, 7, 10);
+    Event_Perform(self, other, kEvOther, kOtherUser0);
     // Each target sees the event's other instance as other; the destroyed one is skipped.
     EXPECT_EQ(Trace(), "1939o9Y");
     EXPECT_TRUE(errors.empty());
@@ -148,12 +149,12 @@ TEST_F(Actions, RelativeFlagAndArguments) {
     withArgs.argumentTexts = {"x * 2", "s"};
     CAction notRelative = withArgs;
     notRelative.mayBeRelative = false;
-    AddAction(obj, 7, 10, withArgs);
-    AddAction(obj, 7, 10, notRelative);
+    AddAction(obj, kEvOther, kOtherUser0, withArgs);
+    AddAction(obj, kEvOther, kOtherUser0, notRelative);
     Start();
     CInstance* inst = Place(obj, 4);
     ArgumentSlots()[0] = RValue(77.0);
-    Event_Perform(inst, inst, 7, 10);
+    Event_Perform(inst, inst, kEvOther, kOtherUser0);
     EXPECT_EQ(Trace(), "8s18s0");
     // The caller's argument slots come back.
     EXPECT_EQ(ArgumentSlots()[0].Real(), 77);
@@ -175,12 +176,12 @@ TEST_F(Actions, PreparationMakesCodeAndConstants) {
     args.argumentKinds = {0, 2, 2, 1, 15, 3, 2, 0};
     args.argumentTexts = {"3*4", "'q' + \"r\"", "plain 'text", "a b", "x", "x + 1", "", "1"};
     const int obj = AddObject("obj");
-    AddAction(obj, 7, 10, var);
-    AddAction(obj, 7, 10, set);
-    AddAction(obj, 7, 10, args);
+    AddAction(obj, kEvOther, kOtherUser0, var);
+    AddAction(obj, kEvOther, kOtherUser0, set);
+    AddAction(obj, kEvOther, kOtherUser0, args);
     Start();
     CInstance* inst = Place(obj, 3);
-    Event_Perform(inst, inst, 7, 10);
+    Event_Perform(inst, inst, kEvOther, kOtherUser0);
     EXPECT_EQ(inst->x, 5); // x += 5 then x = 5
 
     std::vector<CAction>& list = game.objects.Get(obj)->events[7][10].actions;
@@ -205,14 +206,14 @@ TEST_F(Actions, PreparationMakesCodeAndConstants) {
 
 TEST_F(Actions, CompileErrorsAreFatalWithTheEventHeader) {
     const int obj = AddObject("obj_bad");
-    AddAction(obj, 0, 0, Say("a"));
-    AddAction(obj, 0, 0, Code("x = "));
+    AddAction(obj, kEvCreate, 0, Say("a"));
+    AddAction(obj, kEvCreate, 0, Code("x = "));
     CAction badArg;
     badArg.executionType = 1;
     badArg.argumentCount = 2;
     badArg.argumentTexts = {"1", "(("};
     const int obj2 = AddObject("obj_arg");
-    AddAction(obj2, 2, 3, badArg);
+    AddAction(obj2, kEvAlarm, 3, badArg);
     Start();
     EXPECT_FALSE(Objects_PrepareActions());
     ASSERT_EQ(errors.size(), 1u);
@@ -238,12 +239,12 @@ TEST_F(Actions, CompileErrorsAreFatalWithTheEventHeader) {
 
 TEST_F(Actions, RunTimeErrorsAreReportedAndTheListGoesOn) {
     const int obj = AddObject("obj_run");
-    AddAction(obj, 3, 0, Say("a"));
-    AddAction(obj, 3, 0, Code("y = undefined_thing"));
-    AddAction(obj, 3, 0, Say("b"));
+    AddAction(obj, kEvStep, kStepNormal, Say("a"));
+    AddAction(obj, kEvStep, kStepNormal, Code("y = undefined_thing"));
+    AddAction(obj, kEvStep, kStepNormal, Say("b"));
     Start();
     CInstance* inst = Place(obj);
-    Event_Perform(inst, inst, 3, 0);
+    Event_Perform(inst, inst, kEvStep, kStepNormal);
     EXPECT_EQ(Trace(), "ab");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(

@@ -14,7 +14,7 @@ class Commands : public WorldTest {};
 
 TEST_F(Commands, CreateRunsTheCreateEventAndReturnsTheNewId) {
     const int obj = AddObject("obj");
-    AddCode(obj, 0, 0, "global.trace += string(id) + string(other.id == id) + string(x)");
+    AddCode(obj, kEvCreate, 0, "global.trace += string(id) + string(other.id == id) + string(x)");
     const int maker = AddObject("maker");
     Start();
     CInstance* m = Place(maker);
@@ -32,7 +32,7 @@ TEST_F(Commands, CreateRunsTheCreateEventAndReturnsTheNewId) {
 
 TEST_F(Commands, CopyHasANewIdAndTheSameState) {
     const int obj = AddObject("obj");
-    AddCode(obj, 0, 0, "global.trace += \"c\" + string(id)");
+    AddCode(obj, kEvCreate, 0, "global.trace += \"c\" + string(id)");
     Start();
     CInstance* a = Place(obj, 5, 6);
     Run(a, "v = 3; w[2] = \"s\"; alarm[4] = 9; speed = 2; direction = 90");
@@ -67,8 +67,8 @@ TEST_F(Commands, ChangeKeepsIdStateAndVariablesAndTakesTheNewObjectsLook) {
     ob->visible = false;
     ob->persistent = true;
     ob->mask = sprA;
-    AddCode(a, 1, 0, "global.trace += \"d\" + string(object_index)");
-    AddCode(b, 0, 0, "global.trace += \"c\" + string(object_index) + string(v)");
+    AddCode(a, kEvDestroy, 0, "global.trace += \"d\" + string(object_index)");
+    AddCode(b, kEvCreate, 0, "global.trace += \"c\" + string(object_index) + string(v)");
     Start();
     CInstance* old = Place(a, 20, 30);
     Run(old, "v = 5; alarm[1] = 3; speed = 4");
@@ -110,7 +110,7 @@ TEST_F(Commands, ChangeKeepsIdStateAndVariablesAndTakesTheNewObjectsLook) {
 
 TEST_F(Commands, ADestroyedInstanceStillAnswersReadsButIsSkipped) {
     const int obj = AddObject("obj");
-    AddCode(obj, 1, 0, "global.trace += \"destroy\" + string(x)");
+    AddCode(obj, kEvDestroy, 0, "global.trace += \"destroy\" + string(x)");
     Start();
     CInstance* a = Place(obj, 11);
     Place(obj, 12);

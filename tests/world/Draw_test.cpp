@@ -2,9 +2,9 @@
 // particle layers, layers and cursor, per-view viewports and projections, the caption.
 #include "Run_Fixture.h"
 
+#include "data/Background_Class.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Window.h"
-#include "data/Background_Class.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +48,7 @@ class Drawing : public RunTest {
     // An object whose draw event logs "draw" + its id and the current view.
     int DrawingObject(const std::string& name, int sprite = -1) {
         const int o = AddObject(name, sprite);
-        AddCode(o, 8, 0,
+        AddCode(o, kEvDraw, 0,
                 "global.trace += \"draw\" + string(id) + \"v\" + string(view_current) + \";\"");
         return o;
     }
@@ -280,7 +280,8 @@ TEST_F(Drawing, CaptionShowsScoreLivesAndHealth) {
 
 TEST_F(Drawing, DrawEventThatMakesInstancesWaitsForTheNextFrame) {
     const int o = AddObject("o");
-    AddCode(o, 8, 0, "instance_create(0, 0, " + std::to_string(o) + "); global.trace += \"d;\"");
+    AddCode(o, kEvDraw, 0,
+            "instance_create(0, 0, " + std::to_string(o) + "); global.trace += \"d;\"");
     Start();
     Place(o);
     Draw();

@@ -1,9 +1,9 @@
 #include "Paint_Fixture.h"
 
-#include "graphics/Function_Graphics.h"
-#include "graphics/Graphics_Window.h"
 #include "data/Background_Class.h"
 #include "data/Sprite_Class.h"
+#include "graphics/Function_Graphics.h"
+#include "graphics/Graphics_Window.h"
 #include "world/Path_Main.h"
 
 namespace quarrow::test {
@@ -27,14 +27,12 @@ void PaintTest::SetUp() {
     WorldTest::SetUp();
     // The display before the device: the drawing functions need one even when skipped.
     graphics.emplace();
-    Paths_Reset();
     QUARROW_SHARED_DEVICE(d);
     Use(16, 12);
 }
 
 void PaintTest::TearDown() {
     graphics.reset();
-    Paths_Reset();
     WorldTest::TearDown();
 }
 

@@ -23,7 +23,7 @@ class Preparing : public RunTest {
   protected:
     // A new game of one room; the world lets go of the old one first.
     void Fresh() {
-        World_Shutdown();
+        world.reset();
         game = CGameData();
         game.rooms.Append(std::make_unique<CRoom>(), "room0");
         game.roomOrder = {0};
@@ -36,12 +36,11 @@ class Preparing : public RunTest {
 
 TEST_F(Preparing, StepsInOrder) {
     ASSERT_TRUE(Prepare());
-    EXPECT_EQ(progress,
-              (std::vector<std::string>{
-                  "50 Extracting included files", "55 Preparing extension pacakges",
-                  "60 Preparing constants", "61 Preparing triggers", "62 Compiling scripts",
-                  "70 Compiling time line actions", "72 Compiling object actions", "90 Preparing graphics",
-                  "100 Ready"}));
+    EXPECT_EQ(progress, (std::vector<std::string>{
+                            "50 Extracting included files", "55 Preparing extension pacakges",
+                            "60 Preparing constants", "61 Preparing triggers",
+                            "62 Compiling scripts", "70 Compiling time line actions",
+                            "72 Compiling object actions", "90 Preparing graphics", "100 Ready"}));
     EXPECT_TRUE(messages.empty());
 }
 
@@ -113,7 +112,7 @@ TEST_F(Preparing, EachFailingStepStopsWithItsMessage) {
         {"object",
          [&](CGameData& g) {
              auto o = std::make_unique<CObject>();
-             o->GetEvent(3, 0)->actions.push_back(code("x = ("));
+             o->GetEvent(kEvStep, kStepNormal)->actions.push_back(code("x = ("));
              g.objects.Append(std::move(o), "obj");
          },
          {"Failed to compile the actions in the objects."},

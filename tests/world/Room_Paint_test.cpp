@@ -4,9 +4,9 @@
 // room must be drawn.
 #include "Paint_Fixture.h"
 
+#include "data/Game_Data.h"
 #include "graphics/Graphics_Window.h"
 #include "graphics/Room_Paint.h"
-#include "data/Game_Data.h"
 
 namespace quarrow::test {
 namespace {
@@ -198,7 +198,7 @@ TEST_F(RoomPaint, DepthsReachTheDeviceOnlyIn3DMode) {
     const int o = AddObject("o", spr);
     // A draw event's own drawing lies at its instance's depth too.
     const int drawing = AddObject("drawing");
-    AddCode(drawing, 8, 0, "draw_sprite(" + std::to_string(spr) + ", 0, x, y)");
+    AddCode(drawing, kEvDraw, 0, "draw_sprite(" + std::to_string(spr) + ", 0, x, y)");
     Start();
     PlaceAt(o, 0, 0, 20000);
     PlaceAt(drawing, 0, 0, -300);

@@ -79,7 +79,7 @@ TEST_F(RunRoom, AParentCycleInTheGameDataEndsTheWalk) {
     EXPECT_EQ(Ids(*room, b, true), (std::vector<int>{ia->id, ib->id}));
     EXPECT_EQ(Ids(*room, a, true), (std::vector<int>{ia->id}));
     EXPECT_EQ(room->FamilyCount(self), 1);
-    EXPECT_FALSE(Object_HasEvent(a, 0, 0));
+    EXPECT_FALSE(Object_HasEvent(a, kEvCreate, 0));
 }
 
 TEST_F(RunRoom, RemoveDestroyedCompactsAndRebuilds) {

@@ -5,8 +5,6 @@
 #include "runner/Runner_Scripts.h"
 #include "script/Variable_Main.h"
 #include "world/Event_Action.h"
-#include "world/Path_Main.h"
-#include "world/Trigger_Main.h"
 
 namespace quarrow::test {
 
@@ -29,19 +27,10 @@ class RunEnvironment : public ::testing::Environment {
 void RunTest::SetUp() {
     WorldTest::SetUp();
     Window_Init(nullptr);
-    Run_Reset();
-    RunHooks() = RRunHooks{};
-    RunOptions() = RRunOptions{};
-    Paths_Reset();
 }
 
 void RunTest::TearDown() {
-    RunHooks() = RRunHooks{};
-    RunOptions() = RRunOptions{};
-    Run_Reset();
-    Trigger_Clear();
     Runner_InstallScripts({});
-    Paths_Reset();
     WorldTest::TearDown();
 }
 
@@ -108,7 +97,7 @@ void RunTest::AppendTrace(const std::string& text) {
 }
 
 bool RunTest::Prepare() {
-    World_Init(game);
+    NewWorld();
     Run_InstallNames();
     RPrepareHooks hooks;
     hooks.progress = [this](int percent, const std::string& text) {

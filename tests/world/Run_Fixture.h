@@ -50,8 +50,8 @@ class RunTest : public WorldTest {
     // The display's state of this test; after the device, so that it goes first.
     CGraphics graphics;
     RRoomPainter painter;
-    std::vector<std::string> messages; // the preparation's failure messages
-    std::vector<std::string> progress; // the preparation's step texts
+    std::vector<std::string> messages;  // the preparation's failure messages
+    std::vector<std::string> progress;  // the preparation's step texts
     std::function<bool()> graphicsStep; // the preparation's display step; unset: none
 };
 

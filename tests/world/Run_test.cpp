@@ -21,8 +21,8 @@ class Loop : public RunTest {
     int AddCounter() {
         const int o = AddObject("obj_counter");
         game.objects.Get(o)->persistent = true;
-        AddCode(o, 0, 0, "global.n = 0");
-        AddCode(o, 3, 1, "global.n += 1; t(\"#\" + string(global.n) + \";\")");
+        AddCode(o, kEvCreate, 0, "global.n = 0");
+        AddCode(o, kEvStep, kStepBegin, "global.n += 1; t(\"#\" + string(global.n) + \";\")");
         return o;
     }
     void SetUp() override {
@@ -33,10 +33,10 @@ class Loop : public RunTest {
 
 TEST_F(Loop, AlarmsFireWhenTheyReachZero) {
     const int o = AddObject("o");
-    AddCode(o, 0, 0, "alarm[0] = 1; alarm[1] = 0; alarm[2] = 3");
+    AddCode(o, kEvCreate, 0, "alarm[0] = 1; alarm[1] = 0; alarm[2] = 3");
     for (int a = 0; a < 3; ++a)
-        AddCode(o, 2, a, "t(\"a" + std::to_string(a) + "\" + string(global.s) + \";\")");
-    AddCode(o, 3, 1, "global.s += 1");
+        AddCode(o, kEvAlarm, a, "t(\"a" + std::to_string(a) + "\" + string(global.s) + \";\")");
+    AddCode(o, kEvStep, kStepBegin, "global.s += 1");
     game.libraryCode.push_back("global.s = 0");
     PlaceIn(0, o, 0, 0, 100001);
     ASSERT_TRUE(Prepare());
@@ -47,8 +47,8 @@ TEST_F(Loop, AlarmsFireWhenTheyReachZero) {
 
 TEST_F(Loop, AlarmOfAnObjectWithoutThatEventNeverCountsDown) {
     const int o = AddObject("o");
-    AddCode(o, 0, 0, "alarm[5] = 2");
-    AddCode(o, 3, 0, "t(string(alarm[5]) + \";\")");
+    AddCode(o, kEvCreate, 0, "alarm[5] = 2");
+    AddCode(o, kEvStep, kStepNormal, "t(string(alarm[5]) + \";\")");
     PlaceIn(0, o, 0, 0, 100001);
     ASSERT_TRUE(Prepare());
     RunGame(2);
@@ -58,12 +58,12 @@ TEST_F(Loop, AlarmOfAnObjectWithoutThatEventNeverCountsDown) {
 TEST_F(Loop, RoomChangeInBeginStepStopsTheStep) {
     AddRoom("next");
     const int o = AddObject("o");
-    AddCode(o, 0, 0, "alarm[0] = 1");
-    AddCode(o, 3, 1, "t(\"begin;\"); room_goto_next()");
-    AddCode(o, 2, 0, "t(\"alarm;\")");
-    AddCode(o, 3, 0, "t(\"step;\")");
-    AddCode(o, 8, 0, "t(\"draw;\")");
-    AddCode(o, 7, 5, "t(\"end;\")");
+    AddCode(o, kEvCreate, 0, "alarm[0] = 1");
+    AddCode(o, kEvStep, kStepBegin, "t(\"begin;\"); room_goto_next()");
+    AddCode(o, kEvAlarm, 0, "t(\"alarm;\")");
+    AddCode(o, kEvStep, kStepNormal, "t(\"step;\")");
+    AddCode(o, kEvDraw, 0, "t(\"draw;\")");
+    AddCode(o, kEvOther, kOtherRoomEnd, "t(\"end;\")");
     PlaceIn(0, o, 0, 0, 100001);
     ASSERT_TRUE(Prepare());
     RunGame(1);
@@ -72,10 +72,10 @@ TEST_F(Loop, RoomChangeInBeginStepStopsTheStep) {
 
 TEST_F(Loop, RestartGoesThroughRoomEndAndStartsAfresh) {
     const int o = AddObject("o");
-    AddCode(o, 0, 0, "t(\"create\" + string(x) + \";\"); x += 1");
-    AddCode(o, 3, 0, "global.r += 1; if (global.r == 1) { x = 9; room_restart() }");
+    AddCode(o, kEvCreate, 0, "t(\"create\" + string(x) + \";\"); x += 1");
+    AddCode(o, kEvStep, kStepNormal, "global.r += 1; if (global.r == 1) { x = 9; room_restart() }");
     game.libraryCode.push_back("global.r = 0");
-    AddCode(o, 7, 5, "t(\"end\" + string(x) + \";\")");
+    AddCode(o, kEvOther, kOtherRoomEnd, "t(\"end\" + string(x) + \";\")");
     PlaceIn(0, o, 0, 0, 100001);
     ASSERT_TRUE(Prepare());
     RunGame(2);
@@ -86,9 +86,9 @@ TEST_F(Loop, LaterRequestWinsAndGameEndsWithoutTheNextRoom) {
     const int next = AddRoom("next");
     const int o = AddObject("o");
     const int p = AddObject("p");
-    AddCode(o, 3, 0, "room_goto_next(); game_end()");
-    AddCode(o, 7, 3, "t(\"gameend;\")");
-    AddCode(p, 0, 0, "t(\"visited;\")");
+    AddCode(o, kEvStep, kStepNormal, "room_goto_next(); game_end()");
+    AddCode(o, kEvOther, kOtherGameEnd, "t(\"gameend;\")");
+    AddCode(p, kEvCreate, 0, "t(\"visited;\")");
     PlaceIn(0, o, 0, 0, 100001);
     PlaceIn(next, p, 0, 0, 100002);
     ASSERT_TRUE(Prepare());
@@ -110,15 +110,15 @@ TEST_F(Loop, RequestsBeyondTheRoomsAreFatal) {
         {"room_goto(-1)", "Unexisting room number: -1"},
     };
     const int o = AddObject("o");
-    AddCode(o, 3, 0, "");
-    AddCode(o, 7, 3, "t(\"gameend;\")");
+    AddCode(o, kEvStep, kStepNormal, "");
+    AddCode(o, kEvOther, kOtherGameEnd, "t(\"gameend;\")");
     PlaceIn(0, o, 0, 0, 100001);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        game.objects.Get(o)->GetEvent(3, 0)->actions[0] = CreateCodeAction(c.code + "; game_end()");
+        game.objects.Get(o)->GetEvent(kEvStep, kStepNormal)->actions[0] =
+            CreateCodeAction(c.code + "; game_end()");
         errors.clear();
         ResetErrorState();
-        Run_Reset();
         ASSERT_TRUE(Prepare());
         RunGame(10);
         ASSERT_EQ(errors.size(), 1u);
@@ -137,7 +137,7 @@ TEST_F(Loop, RoomNeighboursFollowTheRoomOrder) {
     game.roomOrder = {c, 0, b}; // c first
     const int o = AddObject("o");
     AddCode(
-        o, 0, 0,
+        o, kEvCreate, 0,
         "t(string(room) + \":\" + string(room_previous(room)) + \",\" + string(room_next(room)) "
         "+ \",\" + string(room_next(99)) + \";\"); if (room != b) room_goto_next() else "
         "game_end()");
@@ -154,9 +154,10 @@ TEST_F(Loop, PersistentRoomKeepsItsInstances) {
     RoomResource(0).persistent = true;
     const int o = AddObject("o");
     const int d = AddObject("doomed");
-    AddCode(o, 0, 0, "t(\"create;\")");
-    AddCode(o, 7, 4, "t(\"start\" + string(x) + \",\" + string(instance_number(doomed)) + \";\")");
-    AddCode(o, 3, 0,
+    AddCode(o, kEvCreate, 0, "t(\"create;\")");
+    AddCode(o, kEvOther, kOtherRoomStart,
+            "t(\"start\" + string(x) + \",\" + string(instance_number(doomed)) + \";\")");
+    AddCode(o, kEvStep, kStepNormal,
             "if (room == room0) { x += 1; if (x == 2) { with (doomed) instance_destroy(); "
             "room_goto(b) } if (x == 4) game_end() } else room_goto(room0)");
     PlaceIn(0, o, 0, 0, 100001);
@@ -172,10 +173,11 @@ TEST_F(Loop, PersistentInstanceKeepsIdVariablesAndAlarms) {
     AddRoom("b", true);
     const int p = AddObject("p");
     game.objects.Get(p)->persistent = true;
-    AddCode(p, 0, 0, "v = 7; alarm[0] = 3; t(\"create;\")");
-    AddCode(p, 2, 0,
+    AddCode(p, kEvCreate, 0, "v = 7; alarm[0] = 3; t(\"create;\")");
+    AddCode(p, kEvAlarm, 0,
             "t(\"alarm\" + string(room) + \",\" + string(id) + \",\" + string(v) + \";\")");
-    AddCode(p, 3, 0, "if (room == room0) room_goto(b) else if (alarm[0] < 0) game_end()");
+    AddCode(p, kEvStep, kStepNormal,
+            "if (room == room0) room_goto(b) else if (alarm[0] < 0) game_end()");
     PlaceIn(0, p, 0, 0, 100001);
     ASSERT_TRUE(Prepare());
     RunGame(20);
@@ -187,11 +189,12 @@ TEST_F(Loop, CarriedInstanceReplacesItsOlderCopy) {
     RoomResource(0).persistent = true;
     const int p = AddObject("p");
     game.objects.Get(p)->persistent = true;
-    AddCode(p, 7, 4, "t(string(room) + \":\" + string(instance_number(p)) + \";\")");
-    AddCode(p, 3, 0,
+    AddCode(p, kEvOther, kOtherRoomStart,
+            "t(string(room) + \":\" + string(instance_number(p)) + \";\")");
+    AddCode(p, kEvStep, kStepNormal,
             "hops += 1; if (hops == 4) game_end() else if (room == room0) room_goto(b) else "
             "room_goto(room0)");
-    AddCode(p, 0, 0, "hops = 0");
+    AddCode(p, kEvCreate, 0, "hops = 0");
     PlaceIn(0, p, 0, 0, 100001);
     ASSERT_TRUE(Prepare());
     RunGame(20);
@@ -202,7 +205,7 @@ TEST_F(Loop, CarriedInstanceReplacesItsOlderCopy) {
 TEST_F(Loop, CreationCodeMessages) {
     RoomResource(0).creationCode = "x = ";
     const int o = AddObject("o");
-    AddCode(o, 0, 0, "t(\"create\" + string(id) + \";\")");
+    AddCode(o, kEvCreate, 0, "t(\"create\" + string(id) + \";\")");
     PlaceIn(0, o, 0, 0, 100001, "x = (");
     PlaceIn(0, o, 0, 0, 100002, "y = undefined_thing");
     PlaceIn(0, o, 0, 0, 100003, "t(\"cc;\")");
@@ -242,15 +245,15 @@ TEST_F(Loop, TimeLinesRunTheirMomentsInTime) {
                                           {2, "t(\"b2@\" + string(global.n) + \";\")"}});
     const int counter = AddCounter();
     const int o = AddObject("o");
-    AddCode(o, 0, 0,
+    AddCode(o, kEvCreate, 0,
             "timeline_index = " + std::to_string(looped) +
                 "; timeline_running = true; timeline_loop = true");
     const int f = AddObject("f");
-    AddCode(f, 0, 0,
+    AddCode(f, kEvCreate, 0,
             "timeline_index = " + std::to_string(fast) +
                 "; timeline_running = true; timeline_speed = 2");
     const int b = AddObject("b");
-    AddCode(b, 0, 0,
+    AddCode(b, kEvCreate, 0,
             "timeline_index = " + std::to_string(back) +
                 "; timeline_running = true; timeline_speed = -1; timeline_position = 2; "
                 "timeline_loop = true");
@@ -288,11 +291,11 @@ TEST_F(Loop, TriggersTestTheirConditionsAtTheirMoment) {
     const int parent = AddObject("parent");
     const int child = AddObject("child", -1, parent);
     const int other = AddObject("other");
-    AddCode(parent, 11, always, "t(\"always\" + string(object_index) + \";\")");
-    AddCode(parent, 11, text, "t(\"text;\")");
-    AddCode(parent, 11, none, "t(\"none;\")");
-    AddCode(parent, 11, failing, "t(\"failing;\")");
-    AddCode(other, 3, 0, "t(\"|\")");
+    AddCode(parent, kEvTrigger, always, "t(\"always\" + string(object_index) + \";\")");
+    AddCode(parent, kEvTrigger, text, "t(\"text;\")");
+    AddCode(parent, kEvTrigger, none, "t(\"none;\")");
+    AddCode(parent, kEvTrigger, failing, "t(\"failing;\")");
+    AddCode(other, kEvStep, kStepNormal, "t(\"|\")");
     (void)side; // no object handles it: its condition never runs
     PlaceIn(0, child, 0, 0, 100001);
     PlaceIn(0, other, 0, 0, 100002);
@@ -319,7 +322,7 @@ TEST_F(Loop, TriggerConstantNamesCompile) {
     AddTrigger("t0", "return 0", 0);
     const int named = AddTrigger("t1", "return 0", 0, "my_trigger");
     const int o = AddObject("o");
-    AddCode(o, 0, 0, "t(string(my_trigger) + \";\")");
+    AddCode(o, kEvCreate, 0, "t(string(my_trigger) + \";\")");
     PlaceIn(0, o, 0, 0, 100001);
     ASSERT_TRUE(Prepare());
     RunGame(1);
@@ -333,8 +336,8 @@ TEST_F(Loop, OutsideAndBoundaryEvents) {
     const int point = AddObject("point");
     const int box = AddObject("box", spr);
     for (int o : {point, box}) {
-        AddCode(o, 7, 0, "t(\"out\" + string(id) + \";\")");
-        AddCode(o, 7, 1, "t(\"bound\" + string(id) + \";\")");
+        AddCode(o, kEvOther, kOtherOutside, "t(\"out\" + string(id) + \";\")");
+        AddCode(o, kEvOther, kOtherBoundary, "t(\"bound\" + string(id) + \";\")");
     }
     PlaceIn(0, point, 50, 50, 100001); // inside
     PlaceIn(0, point, -1, 50, 100002); // outside: both
@@ -356,8 +359,8 @@ TEST_F(Loop, OutsideViewEvents) {
     r.views[1].viewWidth = 50;
     r.views[1].viewHeight = 50;
     const int o = AddObject("o");
-    AddCode(o, 7, 41, "t(\"outview\" + string(id) + \";\")");
-    AddCode(o, 7, 51, "t(\"boundview\" + string(id) + \";\")");
+    AddCode(o, kEvOther, 41, "t(\"outview\" + string(id) + \";\")");
+    AddCode(o, kEvOther, 51, "t(\"boundview\" + string(id) + \";\")");
     PlaceIn(0, o, 120, 20, 100001);
     PlaceIn(0, o, 10, 20, 100002);
     ASSERT_TRUE(Prepare());
@@ -369,9 +372,9 @@ TEST_F(Loop, AnimationEndWithoutSpriteEveryStep) {
     const int spr = AddSprite(4, 4, 0, 0, 3);
     const int bare = AddObject("bare");
     const int anim = AddObject("anim", spr);
-    AddCode(bare, 7, 7, "t(\"bare;\")");
-    AddCode(anim, 7, 7, "t(\"anim\" + string(image_index) + \";\")");
-    AddCode(anim, 0, 0, "image_speed = 1");
+    AddCode(bare, kEvOther, kOtherAnimationEnd, "t(\"bare;\")");
+    AddCode(anim, kEvOther, kOtherAnimationEnd, "t(\"anim\" + string(image_index) + \";\")");
+    AddCode(anim, kEvCreate, 0, "image_speed = 1");
     PlaceIn(0, bare, 0, 0, 100001);
     PlaceIn(0, anim, 0, 0, 100002);
     ASSERT_TRUE(Prepare());
@@ -383,7 +386,8 @@ TEST_F(Loop, BackgroundPositionsAfterSteps) {
     RoomResource(0).backgrounds[3].hspeed = 2;
     RoomResource(0).backgrounds[3].vspeed = -1;
     const int o = AddObject("o");
-    AddCode(o, 3, 0, "t(string(background_x[3]) + \",\" + string(background_y[3]) + \";\")");
+    AddCode(o, kEvStep, kStepNormal,
+            "t(string(background_x[3]) + \",\" + string(background_y[3]) + \";\")");
     PlaceIn(0, o, 0, 0, 100001);
     ASSERT_TRUE(Prepare());
     RunGame(3);
@@ -436,8 +440,9 @@ TEST_F(Loop, ViewsFollowTheirInstance) {
 
 TEST_F(Loop, EscEndsTheGameWhenTheSettingSaysSo) {
     const int o = AddObject("o");
-    AddCode(o, 3, 0, "t(\"step\" + string(keyboard_lastkey) + \";\"); keyboard_lastkey = 27");
-    AddCode(o, 7, 3, "t(\"end;\")");
+    AddCode(o, kEvStep, kStepNormal,
+            "t(\"step\" + string(keyboard_lastkey) + \";\"); keyboard_lastkey = 27");
+    AddCode(o, kEvOther, kOtherGameEnd, "t(\"end;\")");
     PlaceIn(0, o, 0, 0, 100001);
     ASSERT_TRUE(Prepare());
     RunGame(10);
@@ -447,7 +452,6 @@ TEST_F(Loop, EscEndsTheGameWhenTheSettingSaysSo) {
 
     game.settings.KeyEscEnds = false;
     SetGlobal(IdOfName("trace"), 0, RValue(""));
-    Run_Reset();
     ASSERT_TRUE(Prepare());
     RunGame(3);
     EXPECT_EQ(Trace(), "step0;step27;step27;end;");
@@ -456,7 +460,7 @@ TEST_F(Loop, EscEndsTheGameWhenTheSettingSaysSo) {
 TEST_F(Loop, SpecialKeysCallTheirSubsystems) {
     game.gameId = 77;
     const int o = AddObject("o");
-    AddCode(o, 3, 0, "keyboard_lastkey = global.keys[global.n]; global.n += 1");
+    AddCode(o, kEvStep, kStepNormal, "keyboard_lastkey = global.keys[global.n]; global.n += 1");
     game.libraryCode.push_back(
         "global.n = 0; global.keys[0] = 120; global.keys[1] = 116; global.keys[2] = 112; "
         "global.keys[3] = 115; global.keys[4] = 117; global.keys[5] = 0");
@@ -484,9 +488,9 @@ TEST_F(Loop, StepLimitCountsAcrossRestarts) {
     std::vector<std::string> shown;
     DebugMessageHook() = [&](const std::string& m) { shown.push_back(m); };
     const int o = AddObject("o");
-    AddCode(o, 0, 0, "show_debug_message(\"start\"); steps = 0");
-    AddCode(o, 3, 0, "steps += 1; if (steps == 2) game_restart()");
-    AddCode(o, 7, 3, "show_debug_message(\"end\")");
+    AddCode(o, kEvCreate, 0, "show_debug_message(\"start\"); steps = 0");
+    AddCode(o, kEvStep, kStepNormal, "steps += 1; if (steps == 2) game_restart()");
+    AddCode(o, kEvOther, kOtherGameEnd, "show_debug_message(\"end\")");
     PlaceIn(0, o, 0, 0, 100001);
     ASSERT_TRUE(Prepare());
     RunGame(5);
@@ -499,8 +503,9 @@ TEST_F(Loop, StepLimitCountsAcrossRestarts) {
 TEST_F(Loop, VirtualClockPacesToTheRoomSpeed) {
     RoomResource(0).speed = 30;
     const int o = AddObject("o");
-    AddCode(o, 3, 0, "if (global.n == 40) t(string(fps) + \",\" + string(current_time) + \";\")");
-    AddCode(o, 3, 1, "global.n += 1");
+    AddCode(o, kEvStep, kStepNormal,
+            "if (global.n == 40) t(string(fps) + \",\" + string(current_time) + \";\")");
+    AddCode(o, kEvStep, kStepBegin, "global.n += 1");
     game.libraryCode.push_back("global.n = 0");
     PlaceIn(0, o, 0, 0, 100001);
     ASSERT_TRUE(Prepare());
@@ -513,7 +518,7 @@ TEST_F(Loop, VirtualClockPacesToTheRoomSpeed) {
 TEST_F(Loop, RoomSpeedBelowOneIsStoredAsOne) {
     RoomResource(0).speed = 0;
     const int o = AddObject("o");
-    AddCode(o, 3, 0, "t(string(room_speed) + \";\")");
+    AddCode(o, kEvStep, kStepNormal, "t(string(room_speed) + \";\")");
     PlaceIn(0, o, 0, 0, 100001);
     ASSERT_TRUE(Prepare());
     RunGame(2);
@@ -526,12 +531,14 @@ TEST_F(Loop, RoomSpeedBelowOneIsStoredAsOne) {
 TEST_F(Loop, InstancesMadeDestroyedAndDeactivatedDuringLoops) {
     const int a = AddObject("a");
     const int b = AddObject("b");
-    AddCode(a, 3, 1, "with (b) instance_destroy(); instance_create(0, 0, b); t(\"a;\")");
-    AddCode(a, 3, 0, "instance_deactivate_object(b); instance_activate_all(); t(\"s;\")");
-    AddCode(a, 3, 2, "instance_change(a, false); t(\"e;\")");
-    AddCode(b, 3, 1, "t(\"b;\")");
-    AddCode(b, 3, 2, "instance_deactivate_all(true); t(\"be;\")");
-    AddCode(b, 1, 0, "t(\"d;\")");
+    AddCode(a, kEvStep, kStepBegin,
+            "with (b) instance_destroy(); instance_create(0, 0, b); t(\"a;\")");
+    AddCode(a, kEvStep, kStepNormal,
+            "instance_deactivate_object(b); instance_activate_all(); t(\"s;\")");
+    AddCode(a, kEvStep, kStepEnd, "instance_change(a, false); t(\"e;\")");
+    AddCode(b, kEvStep, kStepBegin, "t(\"b;\")");
+    AddCode(b, kEvStep, kStepEnd, "instance_deactivate_all(true); t(\"be;\")");
+    AddCode(b, kEvDestroy, 0, "t(\"d;\")");
     PlaceIn(0, a, 0, 0, 100001);
     PlaceIn(0, b, 0, 0, 100002);
     PlaceIn(0, b, 0, 0, 100003);
@@ -548,8 +555,8 @@ TEST_F(Loop, InstancesMadeDestroyedAndDeactivatedDuringLoops) {
 TEST_F(Loop, ParentCyclesDoNotHang) {
     const int x = AddObject("x", -1, 1);
     const int y = AddObject("y", -1, 0);
-    AddCode(x, 3, 0, "t(\"x;\")");
-    AddCode(y, 3, 0, "t(\"y;\"); event_inherited()");
+    AddCode(x, kEvStep, kStepNormal, "t(\"x;\")");
+    AddCode(y, kEvStep, kStepNormal, "t(\"y;\"); event_inherited()");
     PlaceIn(0, y, 0, 0, 100001);
     PlaceIn(0, x, 0, 0, 100002);
     ASSERT_TRUE(Prepare());
@@ -560,8 +567,8 @@ TEST_F(Loop, ParentCyclesDoNotHang) {
 
 TEST_F(Loop, RunawayEventRecursionEndsTheGame) {
     const int o = AddObject("o");
-    AddCode(o, 3, 0, "event_perform(ev_step, ev_step_normal)");
-    AddCode(o, 7, 3, "t(\"end;\")");
+    AddCode(o, kEvStep, kStepNormal, "event_perform(ev_step, ev_step_normal)");
+    AddCode(o, kEvOther, kOtherGameEnd, "t(\"end;\")");
     PlaceIn(0, o, 0, 0, 100001);
     ASSERT_TRUE(Prepare());
     RunGame(100);

@@ -31,47 +31,48 @@ TEST_F(TraceGame, EveryEventInTheOrderOfTheStep) {
     AddTimeLine("tl_a", {{0, "t(\"tl0;\")"}, {2, "t(\"tl2;\")"}});
     const int trigger = AddTrigger("first_step", "return global.n == 0", 1);
 
-    AddCode(counter, 0, 0, "global.n = 0; lives = 2; t(\"C.create;\")");
-    AddCode(counter, 3, 1, "global.n += 1; t(\"#\" + string(global.n) + \";\")");
-    AddCode(counter, 7, 2, "t(\"C.gamestart;\")");
-    AddCode(counter, 7, 3, "t(\"C.gameend;\")");
-    AddCode(counter, 7, 4, "t(\"C.roomstart;\")");
-    AddCode(counter, 7, 5, "t(\"C.roomend;\")");
+    AddCode(counter, kEvCreate, 0, "global.n = 0; lives = 2; t(\"C.create;\")");
+    AddCode(counter, kEvStep, kStepBegin, "global.n += 1; t(\"#\" + string(global.n) + \";\")");
+    AddCode(counter, kEvOther, kOtherGameStart, "t(\"C.gamestart;\")");
+    AddCode(counter, kEvOther, kOtherGameEnd, "t(\"C.gameend;\")");
+    AddCode(counter, kEvOther, kOtherRoomStart, "t(\"C.roomstart;\")");
+    AddCode(counter, kEvOther, kOtherRoomEnd, "t(\"C.roomend;\")");
 
-    AddCode(a, 0, 0,
+    AddCode(a, kEvCreate, 0,
             "t(\"A.create;\"); alarm[0] = 2; timeline_index = tl_a; timeline_running = true; "
             "path_start(path0, 4, 0, true)");
-    AddCode(a, 3, 1, "t(\"A.begin;\")");
-    AddCode(a, 3, 0,
+    AddCode(a, kEvStep, kStepBegin, "t(\"A.begin;\")");
+    AddCode(a, kEvStep, kStepNormal,
             "t(\"A.step;\"); if (global.n == 1) event_user(3); "
             "if (global.n == 2) instance_create(0, 0, obj_b)");
-    AddCode(a, 3, 2,
+    AddCode(a, kEvStep, kStepEnd,
             "t(\"A.end;\"); if (global.n == 2) lives = 0; if (global.n == 3) room_goto(rm_second); "
             "if (global.n == 7) room_goto_next()");
-    AddCode(a, 2, 0, "t(\"A.alarm0;\")");
-    AddCode(a, 8, 0, "t(\"A.draw;\")");
-    AddCode(a, 7, 2, "t(\"A.gamestart;\")");
-    AddCode(a, 7, 4, "t(\"A.roomstart;\")");
-    AddCode(a, 7, 5, "t(\"A.roomend;\")");
-    AddCode(a, 7, 7, "t(\"A.anim;\")");
-    AddCode(a, 7, 8, "t(\"A.path;\")");
-    AddCode(a, 7, 13, "t(\"A.user3;\")");
-    AddCode(a, 7, 6, "t(\"A.nolives;\")");
-    AddCode(a, 11, trigger, "t(\"A.trig;\")");
+    AddCode(a, kEvAlarm, 0, "t(\"A.alarm0;\")");
+    AddCode(a, kEvDraw, 0, "t(\"A.draw;\")");
+    AddCode(a, kEvOther, kOtherGameStart, "t(\"A.gamestart;\")");
+    AddCode(a, kEvOther, kOtherRoomStart, "t(\"A.roomstart;\")");
+    AddCode(a, kEvOther, kOtherRoomEnd, "t(\"A.roomend;\")");
+    AddCode(a, kEvOther, kOtherAnimationEnd, "t(\"A.anim;\")");
+    AddCode(a, kEvOther, kOtherEndOfPath, "t(\"A.path;\")");
+    AddCode(a, kEvOther, kOtherUser0 + 3, "t(\"A.user3;\")");
+    AddCode(a, kEvOther, kOtherNoMoreLives, "t(\"A.nolives;\")");
+    AddCode(a, kEvTrigger, trigger, "t(\"A.trig;\")");
 
-    AddCode(b, 0, 0, "t(\"B.create;\")");
-    AddCode(b, 3, 0, "t(\"B.step;\")");
-    AddCode(b, 3, 2, "t(\"B.end;\"); instance_destroy()");
-    AddCode(b, 1, 0, "t(\"B.destroy;\")");
+    AddCode(b, kEvCreate, 0, "t(\"B.create;\")");
+    AddCode(b, kEvStep, kStepNormal, "t(\"B.step;\")");
+    AddCode(b, kEvStep, kStepEnd, "t(\"B.end;\"); instance_destroy()");
+    AddCode(b, kEvDestroy, 0, "t(\"B.destroy;\")");
 
-    AddCode(c, 0, 0, "t(\"C2.create;\")");
-    AddCode(c, 3, 0, "if (global.n == 5) room_goto_previous(); if (global.n == 8) game_end()");
-    AddCode(c, 7, 3, "t(\"C2.gameend;\")");
-    AddCode(c, 7, 4, "t(\"C2.roomstart;\")");
-    AddCode(c, 7, 5, "t(\"C2.roomend;\")");
+    AddCode(c, kEvCreate, 0, "t(\"C2.create;\")");
+    AddCode(c, kEvStep, kStepNormal,
+            "if (global.n == 5) room_goto_previous(); if (global.n == 8) game_end()");
+    AddCode(c, kEvOther, kOtherGameEnd, "t(\"C2.gameend;\")");
+    AddCode(c, kEvOther, kOtherRoomStart, "t(\"C2.roomstart;\")");
+    AddCode(c, kEvOther, kOtherRoomEnd, "t(\"C2.roomend;\")");
 
-    AddCode(edge, 7, 0, "t(\"E.out;\")");
-    AddCode(edge, 7, 1, "t(\"E.bound;\"); instance_destroy()");
+    AddCode(edge, kEvOther, kOtherOutside, "t(\"E.out;\")");
+    AddCode(edge, kEvOther, kOtherBoundary, "t(\"E.bound;\"); instance_destroy()");
 
     PlaceIn(first, counter, 0, 0, 100001);
     PlaceIn(first, a, 0, 0, 100002, "t(\"A.cc;\")");

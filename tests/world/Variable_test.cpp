@@ -21,8 +21,8 @@ TEST_F(Variables, EveryBuiltInVariableCanBeRead) {
 
 TEST_F(Variables, LivesAndHealthEventsFireWhenTheyRunOut) {
     const int obj = AddObject("obj");
-    AddCode(obj, 7, 6, "global.trace += \"L\"");
-    AddCode(obj, 7, 9, "global.trace += \"H\"");
+    AddCode(obj, kEvOther, kOtherNoMoreLives, "global.trace += \"L\"");
+    AddCode(obj, kEvOther, kOtherNoMoreHealth, "global.trace += \"H\"");
     Start();
     CInstance* a = Place(obj);
     Place(obj)->destroyed = true;

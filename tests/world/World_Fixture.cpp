@@ -60,10 +60,12 @@ void WorldTest::SetUp() {
     game.rooms.Append(std::make_unique<CRoom>(), "room0");
     game.roomOrder = {0};
     game.lastInstanceId = 100500;
+    world = std::make_unique<RWorld>();
 }
 
 void WorldTest::TearDown() {
-    World_Shutdown();
+    room = nullptr;
+    world.reset();
     ErrorHooks() = RErrorHooks{};
     ResetErrorState();
 }
@@ -96,8 +98,14 @@ void WorldTest::AddAction(int object, int type, int number, const CAction& actio
     game.objects.Get(object)->GetEvent(type, number)->actions.push_back(action);
 }
 
+void WorldTest::NewWorld() {
+    room = nullptr;
+    world.reset();
+    world = std::make_unique<RWorld>(game);
+}
+
 void WorldTest::Start() {
-    World_Init(game);
+    NewWorld();
     World().rooms.push_back(CRunRoom::FromResource(*game.rooms.Get(0)));
     room = World().rooms.back().get();
     World().room = room;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ class WorldTest : public ::testing::Test {
 
     // Makes the game the world's, with one empty current room (index 0).
     void Start();
+    // A new world for the game, in place of the one before.
+    void NewWorld();
 
     // ---- running ----
     CInstance* Place(int object, double x = 0, double y = 0);
@@ -40,6 +43,8 @@ class WorldTest : public ::testing::Test {
     void ClearTrace();
 
     CGameData game;
+    // Before Start, a world without a game.
+    std::unique_ptr<RWorld> world;
     CRunRoom* room = nullptr;
     std::vector<std::string> errors; // every displayed error, in order
 };

@@ -1,0 +1,18 @@
+// Time as the operating system keeps it: a monotonic clock, sleeping and the local date.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+namespace quarrow::platform {
+
+// Microseconds of a monotonic clock from an arbitrary origin.
+int64_t SteadyMicroseconds();
+// Sleeps at least `us` microseconds (nothing for 0 or less).
+void SleepMicroseconds(int64_t us);
+// Gives the rest of the time slice to other threads.
+void YieldThread();
+// The local date and time now.
+std::tm LocalNow();
+
+} // namespace quarrow::platform
