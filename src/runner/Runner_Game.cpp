@@ -1,8 +1,8 @@
 #include "runner/Runner_Game.h"
 
+#include "data/Support_File.h"
 #include "runner/Runner_Display.h"
 #include "runner/Runner_Prepare.h"
-#include "data/Support_File.h"
 #include "script/Code_Error.h"
 #include "script/Constant_Main.h"
 #include "script/Variable_Class.h"
@@ -42,8 +42,6 @@ std::string GameFormPath(const std::string& hostPath) {
 
 int Runner_RunGame(CGameData& game, const RGameRun& run) {
     World_Init(game);
-    // The built-in constants first: the game's own are defined over them in preparation.
-    InitConstants();
     Run_InstallNames();
     ApplyErrorSettings(game.settings, run);
     RWorld& w = World();
@@ -79,7 +77,6 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
         Runner_DisplayEnd();
         Trigger_Clear();
         World_Shutdown();
-        ErrorHooks().show = nullptr;
         return 1;
     }
 
@@ -97,7 +94,6 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     Run_Reset();
     Trigger_Clear();
     World_Shutdown();
-    ErrorHooks().show = nullptr;
     return status;
 }
 

@@ -1,17 +1,15 @@
 #include "runner/Runner_Script.h"
 
-#include "project/Project_Manifest.h"
 #include "data/Support_Stream.h"
 #include "data/Text_Encoding.h"
+#include "project/Project_Manifest.h"
+#include "runner/Runner_Functions.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
 #include "script/Code_Host.h"
-#include "script/Constant_Main.h"
 #include "script/Function_Math.h"
-#include "script/Function_Table.h"
 #include "script/Script_Main.h"
-#include "script/Variable_BuiltIn.h"
-#include "script/Variable_Main.h"
+#include "script/Script_State.h"
 #include "world/Instance_Class.h"
 
 #include <filesystem>
@@ -52,10 +50,7 @@ int Runner_RunScript(const std::string& file, const std::vector<std::string>& ar
         return 1;
     }
 
-    RegisterBuiltInVariables();
-    RegisterBuiltInFunctions();
-    InitConstants();
-    InitGlobals();
+    CScriptState script(Runner_FunctionFamilies());
     if (seed)
         SetRandomSeed(uint32_t(uint64_t(*seed)));
     else
@@ -82,13 +77,11 @@ int Runner_RunScript(const std::string& file, const std::vector<std::string>& ar
             status = 3;
         }
     }
-    SetInstanceHost(nullptr);
-    ClearScripts();
     return status;
 }
 
 void Runner_ListFunctions(std::ostream& out) {
-    RegisterBuiltInFunctions();
+    CScriptState script(Runner_FunctionFamilies());
     for (int i = 0; i < FunctionCount(); ++i) {
         const RFunction* f = Function(i);
         out << f->name << ' ';

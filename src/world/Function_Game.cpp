@@ -248,12 +248,4 @@ std::span<const RFunctionImpl> GameFunctions() {
     return kFunctions;
 }
 
-bool World_AddFunctions(std::string* error) {
-    static bool added = false;
-    if (added) return true;
-    if (!AddFunctionImplementations(GameFunctions(), error)) return false;
-    added = true;
-    return true;
-}
-
 } // namespace quarrow

@@ -11,8 +11,5 @@ namespace quarrow {
 
 // The handlers of this unit.
 std::span<const RFunctionImpl> GameFunctions();
-// Offers the world's handlers to the registry; call before RegisterBuiltInFunctions. Later
-// calls do nothing. False, with the reason, when the table refuses them.
-bool World_AddFunctions(std::string* error = nullptr);
 
 } // namespace quarrow

@@ -102,8 +102,8 @@ RWorld& World();
 // Makes `game` the game the world runs: the instance id counter starts from its last
 // instance id, the per-event object lists are built, the script engine's instance host, the
 // world's built-in variables and the error header's names are installed, and a fatal error
-// records the abort change. The built-in functions of the world are offered separately
-// (World_AddFunctions, before the registry is filled). Rooms are left empty.
+// records the abort change, all in the current script state (whose creator gave its registry
+// the world's built-in functions). Rooms are left empty.
 void World_Init(CGameData& game);
 // Frees every run-time room, forgets the game and uninstalls the instance host; the game-wide
 // values go back to their start values.

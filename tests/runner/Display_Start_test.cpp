@@ -1,10 +1,11 @@
 // The start-up display configuration of a headless run: the display mode from the settings'
 // codes, the window style and region scale from the settings, the device with its render
 // size and interpolation, and the textures of the game's pictures.
+#include "data/Sprite_Class.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Window.h"
 #include "runner/Runner_Display.h"
-#include "data/Sprite_Class.h"
+#include "script/Script_State.h"
 #include "world/Run_Global.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ class DisplayStart : public ::testing::Test {
         return false;
     }
 
+    CScriptState script;
     CGameData game;
     std::vector<std::string> messages;
 };

@@ -1,27 +1,12 @@
 #include "Paint_Fixture.h"
 
-#include "graphics/Function_Graphics.h"
-#include "graphics/Graphics_Window.h"
 #include "data/Background_Class.h"
 #include "data/Sprite_Class.h"
+#include "graphics/Function_Graphics.h"
+#include "graphics/Graphics_Window.h"
 #include "world/Path_Main.h"
 
 namespace quarrow::test {
-
-namespace {
-
-// The drawing functions join the registry before the world's fixture fills it.
-class DrawFunctionsEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(AddFunctionImplementations(DrawFunctions(), &error)) << error;
-    }
-};
-[[maybe_unused]] const ::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new DrawFunctionsEnvironment);
-
-} // namespace
 
 void PaintTest::SetUp() {
     WorldTest::SetUp();

@@ -4,12 +4,14 @@
 
 #include "data/Game_Data.h"
 #include "script/Code_Error.h"
+#include "script/Script_State.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
 #include "world/Run_Global.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,9 @@ class WorldTest : public ::testing::Test {
     std::string Trace();
     void ClearTrace();
 
+    // The test's own script state, with every family of built-in functions; ends after the
+    // world at TearDown.
+    std::unique_ptr<CScriptState> script;
     CGameData game;
     CRunRoom* room = nullptr;
     std::vector<std::string> errors; // every displayed error, in order
