@@ -7,7 +7,8 @@
 #include "../tests/script/Script_TestHost.h"
 
 #include "script/Code_Compile.h"
-#include "script/Variable_BuiltIn.h"
+#include "script/Function_Table.h"
+#include "script/Script_State.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -68,9 +69,7 @@ int main(int argc, char** argv) {
     const Program program = Split(buffer.str());
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
 
-    RegisterBuiltInVariables();
-    InitConstants();
-    InitGlobals();
+    CScriptState state(LanguageFunctions());
     TestHost host;
     SetInstanceHost(&host);
     CInstance* self = host.Add(0);

@@ -4,9 +4,9 @@
 // 1000, 10000 and 100000 steps (or the counts given). Headless unless --window is given: then
 // the game runs in a window (under xvfb-run where there is no desktop), with a room speed so
 // high that pacing never waits.
-#include "runner/Function_Resource.h"
+#include "runner/Runner_Functions.h"
 #include "runner/Runner_Game.h"
-#include "script/Function_Table.h"
+#include "script/Script_State.h"
 #include "world/Event_Action.h"
 #include "world/Run_Main.h"
 
@@ -90,14 +90,9 @@ CGameData MakeGame() {
     return game;
 }
 
-// The child's side: the whole run as the runner makes it, from registering the functions on.
+// The child's side: the whole run as the runner makes it, from the script state on.
 int RunChild(bool window, int64_t steps) {
-    std::string error;
-    if (!Run_AddFunctions(&error) || !Resource_AddFunctions(&error)) {
-        std::cerr << error << "\n";
-        return 1;
-    }
-    RegisterBuiltInFunctions();
+    CScriptState script(Runner_FunctionFamilies());
     CGameData game = MakeGame();
     RGameRun run;
     run.headless = !window;

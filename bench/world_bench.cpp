@@ -1,9 +1,9 @@
 // A whole game run headless without pacing: N instances that each move with a speed and a
 // direction and run a step event of a few statements. Prints steps per second and the cost of
 // one instance for one step, for N = 1000, 10000 and 50000 (or the counts given).
-#include "runner/Function_Resource.h"
+#include "runner/Runner_Functions.h"
 #include "runner/Runner_Game.h"
-#include "script/Function_Table.h"
+#include "script/Script_State.h"
 #include "world/Event_Action.h"
 #include "world/Run_Main.h"
 
@@ -47,6 +47,12 @@ std::string Fixed(double v, int decimals) {
     return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("?");
 }
 
+// A game run in a script state of its own.
+int RunGame(CGameData& game, const RGameRun& run) {
+    CScriptState script(Runner_FunctionFamilies());
+    return Runner_RunGame(game, run);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -59,12 +65,6 @@ int main(int argc, char** argv) {
             if (n > 0) counts.push_back(n);
         }
     }
-    std::string error;
-    if (!Run_AddFunctions(&error) || !Resource_AddFunctions(&error)) {
-        std::cerr << error << "\n";
-        return 1;
-    }
-    RegisterBuiltInFunctions();
     for (int n : counts) {
         // Enough steps for about 10 million instance-steps, at least 20.
         const int64_t steps = std::max<int64_t>(20, 10000000 / std::max(n, 1));
@@ -75,11 +75,11 @@ int main(int argc, char** argv) {
         // The room's set-up (creating the instances) is timed apart: one run of one step.
         run.steps = 1;
         auto t0 = std::chrono::steady_clock::now();
-        if (Runner_RunGame(game, run) != 0) return 1;
+        if (RunGame(game, run) != 0) return 1;
         auto t1 = std::chrono::steady_clock::now();
         CGameData again = MakeGame(n);
         run.steps = steps + 1;
-        if (Runner_RunGame(again, run) != 0) return 1;
+        if (RunGame(again, run) != 0) return 1;
         auto t2 = std::chrono::steady_clock::now();
         const double once = std::chrono::duration<double>(t1 - t0).count();
         const double total = std::chrono::duration<double>(t2 - t1).count();

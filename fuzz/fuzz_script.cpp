@@ -6,7 +6,6 @@
 #include "script/Function_Math.h"
 #include "script/Function_Misc.h"
 #include "script/Function_Table.h"
-#include "script/Variable_BuiltIn.h"
 
 #include <string_view>
 
@@ -18,14 +17,13 @@ void Identity(CInstance*, CInstance*, int argc, RValue& result, RValue* args) {
     if (argc > 0) result = args[0];
 }
 
+// A fresh state for each input, so that the same input runs the same way.
 struct World {
     World() {
-        RegisterBuiltInVariables();
         RegisterFunction("f", Identity, -1);
-        // The built-in functions too, so that arbitrary arguments reach the implemented ones.
-        RegisterBuiltInFunctions();
         DebugMessageHook() = [](const std::string&) {};
         ErrorSettings().displayErrors = false;
+        SetLoopBudget(20000);
         SetInstanceHost(&host);
         host.Add(0);
         host.Add(1);
@@ -36,18 +34,14 @@ struct World {
         CompileScripts();
     }
     TestHost host;
+    // The built-in functions too, so that arbitrary arguments reach the implemented ones.
+    CScriptState state{LanguageFunctions()};
 };
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World world;
-    InitGlobals();
-    InitConstants();
-    ResetErrorState();
-    SetRandomSeed(0); // the same input runs the same way
-    for (auto& p : world.host.active) p->vars.Clear();
-    SetLoopBudget(20000);
+    World world;
     std::string_view text(reinterpret_cast<const char*>(data), size);
     for (bool expression : {false, true}) {
         CCode code(text, expression);

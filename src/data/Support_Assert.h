@@ -16,7 +16,7 @@ namespace quarrow {
 } // namespace quarrow
 
 #if defined(QUARROW_CHECKS)
-#define QUARROW_CHECK(condition)                                                                  \
+#define QUARROW_CHECK(condition)                                                                   \
     ((condition) ? void(0) : ::quarrow::CheckFailed(#condition, __FILE__, __LINE__))
 #else
 // Not evaluated, but still compiled, so that a check cannot rot in the other builds.

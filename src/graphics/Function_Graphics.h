@@ -15,7 +15,4 @@ std::span<const RFunctionImpl> TextFunctions();   // Function_Text.cpp
 std::span<const RFunctionImpl> WindowFunctions(); // Function_Window.cpp
 std::span<const RFunctionImpl> TileFunctions();   // Function_Tile.cpp
 
-// Offers them all; call before RegisterBuiltInFunctions. Later calls do nothing.
-bool Graphics_AddFunctions(std::string* error = nullptr);
-
 } // namespace quarrow

@@ -308,12 +308,4 @@ std::span<const RFunctionImpl> ResourceFunctions() {
     return kFunctions;
 }
 
-bool Resource_AddFunctions(std::string* error) {
-    static bool added = false;
-    if (added) return true;
-    if (!AddFunctionImplementations(ResourceFunctions(), error)) return false;
-    added = true;
-    return true;
-}
-
 } // namespace quarrow

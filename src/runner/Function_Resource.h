@@ -12,7 +12,5 @@ namespace quarrow {
 
 // The handlers of this unit.
 std::span<const RFunctionImpl> ResourceFunctions();
-// Offers them to the registry; call before RegisterBuiltInFunctions. Later calls do nothing.
-bool Resource_AddFunctions(std::string* error = nullptr);
 
 } // namespace quarrow

@@ -2,20 +2,19 @@
 #include "data/Game_Writer.h"
 #include "data/Runner_Load.h"
 #include "data/Text_Encoding.h"
-#include "graphics/Function_Graphics.h"
 #include "platform/Platform_File.h"
 #include "platform/Platform_Message.h"
 #include "platform/Platform_Picture.h"
 #include "platform/Support_File.h"
 #include "project/Project_Build.h"
-#include "runner/Function_Resource.h"
 #include "runner/Load_Form.h"
 #include "runner/Runner_CommandLine.h"
+#include "runner/Runner_Functions.h"
 #include "runner/Runner_Game.h"
 #include "runner/Runner_Info.h"
 #include "runner/Runner_Script.h"
 #include "script/Code_Function.h"
-#include "script/Function_Table.h"
+#include "script/Script_State.h"
 #include "world/Run_Main.h"
 
 #include <filesystem>
@@ -78,6 +77,9 @@ bool ReadGameBytes(const std::string& game, CStream& file) {
 }
 
 int RunGame(const CommandLine& cl) {
+    // The script engine's state of this game: the loader resolves function names in its
+    // registry, the run fills the rest.
+    CScriptState script(Runner_FunctionFamilies());
     std::string game = cl.game.empty() ? platform::SelfExecutablePath() : cl.game;
     std::error_code ec;
     fs::path absolute = fs::absolute(game, ec);
@@ -180,13 +182,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     g_runner.headless = cl.headless;
-    std::string offered;
-    if (!Run_AddFunctions(&offered) || !Resource_AddFunctions(&offered) ||
-        !Graphics_AddFunctions(&offered)) {
-        std::cerr << "quarrow: " << offered << "\n";
-        return 1;
-    }
-    RegisterBuiltInFunctions();
     if (cl.listFunctions) {
         Runner_ListFunctions(std::cout);
         return 0;

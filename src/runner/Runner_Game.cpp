@@ -46,8 +46,6 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     CVirtualClock virtualClock;
     // The run's whole world: leaving this function in any way resets it.
     RWorld w(game);
-    // The built-in constants first: the game's own are defined over them in preparation.
-    InitConstants();
     Run_InstallNames();
     ApplyErrorSettings(game.settings, run);
     w.programDirectory = GameFormPath(platform::CurrentDirectory());

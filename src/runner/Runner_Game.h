@@ -28,7 +28,8 @@ struct RGameRun {
 };
 
 // Answers the exit status: 0 when the game ended, 1 when the preparation failed, 3 when the
-// game stopped on a fatal error.
+// game stopped on a fatal error. Runs in the current script state, which the caller makes for
+// this game (its loading included).
 int Runner_RunGame(CGameData& game, const RGameRun& run);
 
 // A host path in the form scripts see: drive Z: as the root, "\" between folders.

@@ -4,15 +4,13 @@
 #include "data/Text_Encoding.h"
 #include "graphics/Graphics_State.h"
 #include "project/Project_Manifest.h"
+#include "runner/Runner_Functions.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
 #include "script/Code_Host.h"
-#include "script/Constant_Main.h"
 #include "script/Function_Math.h"
-#include "script/Function_Table.h"
 #include "script/Script_Main.h"
-#include "script/Variable_BuiltIn.h"
-#include "script/Variable_Main.h"
+#include "script/Script_State.h"
 #include "world/Instance_Class.h"
 #include "world/Run_Global.h"
 
@@ -56,10 +54,7 @@ int Runner_RunScript(const std::string& file, const std::vector<std::string>& ar
 
     // No window and no device: the drawing functions keep their state and draw nothing.
     CGraphics graphics;
-    RegisterBuiltInVariables();
-    RegisterBuiltInFunctions();
-    InitConstants();
-    InitGlobals();
+    CScriptState script(Runner_FunctionFamilies());
     if (seed)
         SetRandomSeed(uint32_t(uint64_t(*seed)));
     else
@@ -88,13 +83,11 @@ int Runner_RunScript(const std::string& file, const std::vector<std::string>& ar
             status = 3;
         }
     }
-    SetInstanceHost(nullptr);
-    ClearScripts();
     return status;
 }
 
 void Runner_ListFunctions(std::ostream& out) {
-    RegisterBuiltInFunctions();
+    CScriptState script(Runner_FunctionFamilies());
     for (int i = 0; i < FunctionCount(); ++i) {
         const RFunction* f = Function(i);
         out << f->name << ' ';

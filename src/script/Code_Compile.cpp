@@ -1,9 +1,9 @@
 #include "script/Code_Compile.h"
 
 #include "data/Support_Real.h"
-#include "script/Code_Exec.h"
 #include "script/Code_Function.h"
 #include "script/Code_Main.h"
+#include "script/Script_State.h"
 #include "script/Variable_Main.h"
 
 #include <algorithm>
@@ -147,8 +147,7 @@ Op JumpRK(int32_t op) {
 
 // Slot of argument0 .. argument15 when `id` is one of them, else -1.
 int ArgumentSlotOf(int32_t id) {
-    static int first = -1; // kept once the built-in variables are registered
-    if (first < 0) first = FindVariable("argument0");
+    const int first = ScriptState().argument0Id;
     if (first < 0 || id < first || id >= first + kMaxArguments) return -1;
     const int n = id - first;
     return VariableName(id) == "argument" + std::to_string(n) ? n : -1;
@@ -156,8 +155,7 @@ int ArgumentSlotOf(int32_t id) {
 
 // Whether a built-in variable reads or writes the argument slots.
 bool IsArgumentVariable(int32_t id) {
-    static int array = -1;
-    if (array < 0) array = FindVariable("argument");
+    const int array = ScriptState().argumentArrayId;
     return (array >= 0 && id == array) || ArgumentSlotOf(id) >= 0;
 }
 

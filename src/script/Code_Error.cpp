@@ -1,9 +1,10 @@
 #include "script/Code_Error.h"
 
 #include "data/Text_Encoding.h"
+#include "platform/Platform_System.h"
 #include "script/Code_Main.h"
+#include "script/Script_State.h"
 
-#include <fstream>
 #include <iostream>
 
 namespace quarrow {
@@ -12,17 +13,6 @@ namespace {
 
 constexpr char CR = '\r';
 
-RErrorSettings g_settings;
-RErrorContext g_context;
-RErrorHooks g_hooks;
-
-bool g_recorded = false;
-std::string g_lastCodeError;
-bool g_errorOccurred = false;
-std::string g_errorLast;
-bool g_aborting = false;
-bool g_logStarted = false;
-
 std::string NameOr(const std::function<std::string(int)>& f, int v) {
     return f ? f(v) : std::string("<undefined>");
 }
@@ -30,18 +20,19 @@ std::string NameOr(const std::function<std::string(int)>& f, int v) {
 } // namespace
 
 RErrorSettings& ErrorSettings() {
-    return g_settings;
+    return ScriptState().errorSettings;
 }
 RErrorContext& ErrorContext() {
-    return g_context;
+    return ScriptState().errorContext;
 }
 RErrorHooks& ErrorHooks() {
-    return g_hooks;
+    return ScriptState().errorHooks;
 }
 
 void RecordError(const CCode& code, int pos, std::string_view message) {
-    if (g_recorded) return;
-    g_recorded = true;
+    CScriptState& state = ScriptState();
+    if (state.recorded) return;
+    state.recorded = true;
     const std::string& text = code.Text();
     int len = int(text.size());
     if (pos > len) pos = len;
@@ -51,7 +42,7 @@ void RecordError(const CCode& code, int pos, std::string_view message) {
     if (code.GetKind() != CCode::kProgram) {
         out = "Error in expression:" + text + CR + " position " + std::to_string(pos) + ": ";
         out += message;
-        g_lastCodeError = std::move(out);
+        state.lastCodeError = std::move(out);
         return;
     }
 
@@ -82,30 +73,31 @@ void RecordError(const CCode& code, int pos, std::string_view message) {
     out += CR;
     out += "at position " + std::to_string(pos) + ": ";
     out += message;
-    g_lastCodeError = std::move(out);
+    state.lastCodeError = std::move(out);
 }
 
 void ClearRecorded() {
-    g_recorded = false;
+    ScriptState().recorded = false;
 }
 bool ErrorRecorded() {
-    return g_recorded;
+    return ScriptState().recorded;
 }
 const std::string& LastCodeError() {
-    return g_lastCodeError;
+    return ScriptState().lastCodeError;
 }
 
 void PrefixLastCodeError(std::string_view prefix) {
-    g_lastCodeError.insert(0, prefix);
+    ScriptState().lastCodeError.insert(0, prefix);
 }
 
 void SetLastCodeError(std::string_view message) {
-    g_recorded = true;
-    g_lastCodeError = std::string(message);
+    CScriptState& state = ScriptState();
+    state.recorded = true;
+    state.lastCodeError = std::string(message);
 }
 
 void ReportRuntimeError(std::string_view message, bool fatal) {
-    const RErrorContext& c = g_context;
+    const RErrorContext& c = ScriptState().errorContext;
     std::string text = fatal ? "FATAL " : "";
     text += "ERROR in\r\naction number " + std::to_string(c.eventAction + 1) + "\r\n";
     if (c.eventType == 100000) {
@@ -122,13 +114,14 @@ void ReportRuntimeError(std::string_view message, bool fatal) {
 }
 
 void ShowError(std::string_view message, bool fatal) {
-    if (g_aborting) return;
-    if (g_settings.abortOnAllErrors) fatal = true;
+    CScriptState& state = ScriptState();
+    if (state.aborting) return;
+    if (state.errorSettings.abortOnAllErrors) fatal = true;
     std::string text(message);
-    if (g_settings.displayErrors) {
+    if (state.errorSettings.displayErrors) {
         bool abort;
-        if (g_hooks.show) {
-            abort = g_hooks.show(text, !fatal);
+        if (state.errorHooks.show) {
+            abort = state.errorHooks.show(text, !fatal);
         } else {
             std::cerr << Windows1252ToUtf8(NormalizeLineEnds(text)) << "\n\n";
             std::cerr.flush();
@@ -136,44 +129,43 @@ void ShowError(std::string_view message, bool fatal) {
         }
         if (!fatal && abort) fatal = true;
     }
-    if (g_hooks.clearInput) g_hooks.clearInput();
-    if (g_settings.writeToLog) {
-        std::ofstream log("game_errors.log", g_logStarted ? std::ios::binary | std::ios::app
-                                                          : std::ios::binary | std::ios::trunc);
-        g_logStarted = true;
-        if (log) log << text << "\r\n\r\n\r\n";
+    if (state.errorHooks.clearInput) state.errorHooks.clearInput();
+    if (state.errorSettings.writeToLog) {
+        // A run's first error starts the file afresh.
+        platform::AppendToFile("game_errors.log", text + "\r\n\r\n\r\n", !state.logStarted);
+        state.logStarted = true;
     }
-    g_errorLast = text;
-    g_errorOccurred = true;
+    state.errorLast = text;
+    state.errorOccurred = true;
     if (fatal) {
-        g_aborting = true;
-        if (g_hooks.onFatal) g_hooks.onFatal();
+        state.aborting = true;
+        if (state.errorHooks.onFatal) state.errorHooks.onFatal();
     }
 }
 
 bool ErrorOccurred() {
-    return g_errorOccurred;
+    return ScriptState().errorOccurred;
 }
 void SetErrorOccurred(bool on) {
-    g_errorOccurred = on;
+    ScriptState().errorOccurred = on;
 }
 const std::string& ErrorLast() {
-    return g_errorLast;
+    return ScriptState().errorLast;
 }
 void SetErrorLast(std::string_view text) {
-    g_errorLast = std::string(text);
+    ScriptState().errorLast = std::string(text);
 }
 bool Aborting() {
-    return g_aborting;
+    return ScriptState().aborting;
 }
 
 void ResetErrorState() {
-    g_recorded = false;
-    g_lastCodeError.clear();
-    g_errorOccurred = false;
-    g_errorLast.clear();
-    g_aborting = false;
-    g_logStarted = false;
+    CScriptState& state = ScriptState();
+    state.recorded = false;
+    state.lastCodeError.clear();
+    state.errorOccurred = false;
+    state.errorLast.clear();
+    state.aborting = false;
 }
 
 } // namespace quarrow

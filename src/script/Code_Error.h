@@ -62,7 +62,8 @@ void SetErrorOccurred(bool on);
 const std::string& ErrorLast();
 void SetErrorLast(std::string_view text);
 bool Aborting();
-// Back to the state at program start (tests, a new run).
+// Forgets the errors so far (recorded, last, occurred, aborting), as when a game goes on
+// after a stop; the log file goes on too. A new run makes a new state instead.
 void ResetErrorState();
 
 } // namespace quarrow

@@ -1,12 +1,14 @@
 #include "script/Code_Exec.h"
 
+#include "data/Support_Assert.h"
 #include "data/Support_Real.h"
-#include "script/Code_Compile.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
 #include "script/Code_Host.h"
+#include "script/Code_Op.h"
 #include "script/Code_Operator.h"
 #include "script/Script_Main.h"
+#include "script/Script_State.h"
 #include "script/Variable_Main.h"
 
 #include <cstdint>
@@ -16,130 +18,47 @@ namespace quarrow {
 
 namespace {
 
-IInstanceHost* g_host = nullptr;
-int g_depth = 0;
-uintptr_t g_stackBase = 0;
-int64_t g_loopBudget = -1;
-
 // Counts nested executions and refuses one that would go too deep.
 class DepthGuard {
   public:
-    DepthGuard() {
+    explicit DepthGuard(CScriptState& st) : st_(st) {
         auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-        if (g_depth == 0) g_stackBase = here;
-        ++g_depth;
+        QUARROW_CHECK(st.depth >= 0 && st.depth <= kMaxExecDepth);
+        if (st.depth == 0) st.stackBase = here;
+        ++st.depth;
         // The stack grows downwards; a frame above the base cannot be ours to judge.
-        tooDeep_ =
-            g_depth > kMaxExecDepth || (here < g_stackBase && g_stackBase - here > kMaxExecStack);
+        tooDeep_ = st.depth > kMaxExecDepth ||
+                   (here < st.stackBase && st.stackBase - here > kMaxExecStack);
     }
-    ~DepthGuard();
+    ~DepthGuard() {
+        QUARROW_CHECK(st_.depth > 0);
+        if (--st_.depth == 0) {
+            QUARROW_CHECK(st_.aux.empty() && st_.registers.Top().top == 0);
+            st_.registers.Sweep();
+        }
+    }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
     bool TooDeep() const { return tooDeep_; }
 
   private:
+    CScriptState& st_;
     bool tooDeep_;
 };
-
-// The registers of every running execution, one frame above the other. Frames live in chunks
-// that never move, so a register stays where it is while the calls it waits for run. A frame
-// leaves its registers as they are: every write releases what a register held, and the strings
-// that ended frames leave behind are released when the outermost execution ends.
-class RegisterStack {
-  public:
-    struct Mark {
-        size_t chunk;
-        uint32_t top;
-    };
-
-    // False when the frames would exceed the bound.
-    bool Push(uint32_t n, Mark& mark, RValue*& regs) {
-        mark = {chunk_, top_};
-        if (n <= size_ - top_ && base_) {
-            regs = base_ + top_;
-            top_ += n;
-            if (top_ > used_) used_ = top_;
-            return true;
-        }
-        regs = PushChunk(n);
-        return regs != nullptr;
-    }
-
-    void Pop(const Mark& mark) {
-        if (mark.chunk != chunk_) Enter(mark.chunk);
-        top_ = mark.top;
-    }
-
-    // Releases the strings left in the registers of ended frames.
-    void Sweep() {
-        if (!chunks_.empty()) chunks_[chunk_].used = used_;
-        for (Chunk& c : chunks_) {
-            for (uint32_t i = 0; i < c.used; ++i)
-                if (c.regs[i].IsString()) c.regs[i].SetReal(0);
-            c.used = 0;
-        }
-        used_ = 0;
-    }
-
-  private:
-    // Built-in functions get a pointer to their arguments and may look at all sixteen.
-    static constexpr uint32_t kSlack = kMaxArguments;
-    static constexpr uint32_t kChunk = 1 << 14;
-    static constexpr size_t kMaxRegisters = size_t{1} << 22;
-    struct Chunk {
-        std::unique_ptr<RValue[]> regs;
-        uint32_t size = 0;
-        uint32_t used = 0;
-    };
-
-    // Makes chunk i the current one, remembering how far the one left was used.
-    void Enter(size_t i) {
-        if (!chunks_.empty()) chunks_[chunk_].used = used_;
-        chunk_ = i;
-        base_ = chunks_[i].regs.get();
-        size_ = chunks_[i].size;
-        used_ = chunks_[i].used;
-    }
-
-    [[gnu::noinline]] RValue* PushChunk(uint32_t n) {
-        const size_t next = base_ ? chunk_ + 1 : 0;
-        if (next == chunks_.size() || chunks_[next].size < n) {
-            const uint32_t size = n > kChunk ? n : kChunk;
-            const size_t old = next < chunks_.size() ? chunks_[next].size : 0;
-            if (total_ - old + size > kMaxRegisters) return nullptr;
-            Chunk c;
-            c.regs = std::make_unique<RValue[]>(size_t(size) + kSlack);
-            c.size = size;
-            if (next == chunks_.size())
-                chunks_.push_back(std::move(c));
-            else
-                chunks_[next] = std::move(c);
-            total_ = total_ - old + size;
-        }
-        Enter(next);
-        top_ = n;
-        if (top_ > used_) used_ = top_;
-        return base_;
-    }
-
-    std::vector<Chunk> chunks_;
-    // The current chunk.
-    size_t chunk_ = 0;
-    RValue* base_ = nullptr;
-    uint32_t size_ = 0;
-    uint32_t top_ = 0;
-    uint32_t used_ = 0;
-    size_t total_ = 0;
-};
-
-RegisterStack g_registers;
 
 // A frame of registers for one execution, given back however the execution ends.
 class Frame {
   public:
-    explicit Frame(uint32_t n) : pushed_(g_registers.Push(n, mark_, regs_)) {}
+    Frame(RegisterStack& stack, uint32_t n) : stack_(stack), pushed_(stack.Push(n, mark_, regs_)) {
+        QUARROW_CHECK(stack.Consistent());
+    }
     ~Frame() {
-        if (pushed_) g_registers.Pop(mark_);
+        if (pushed_) {
+            stack_.Pop(mark_);
+            // The frame ends where it began.
+            QUARROW_CHECK(stack_.Consistent() && stack_.Top().chunk == mark_.chunk &&
+                          stack_.Top().top == mark_.top);
+        }
     }
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
@@ -147,30 +66,11 @@ class Frame {
     RValue* Registers() const { return pushed_ ? regs_ : nullptr; }
 
   private:
+    RegisterStack& stack_;
     RegisterStack::Mark mark_;
     RValue* regs_ = nullptr;
     bool pushed_;
 };
-
-// The state of a running `repeat` or `with`.
-struct AuxSlot {
-    enum Mode : int32_t { kSingle, kAll, kFamily };
-    int64_t remaining = 0;
-    CInstance* savedSelf = nullptr;
-    CInstance* savedOther = nullptr;
-    CVariableList* savedVars = nullptr;
-    CInstance* single = nullptr;
-    Mode mode = kSingle;
-    int32_t object = 0;
-    int32_t next = 0;
-    int32_t count = 0;
-};
-
-std::vector<AuxSlot> g_aux;
-
-DepthGuard::~DepthGuard() {
-    if (--g_depth == 0) g_registers.Sweep();
-}
 
 enum class Arith { Add, Sub, Mul, Div, IDiv, Mod, Lt, Le, Eq, Ne, Ge, Gt };
 
@@ -257,35 +157,42 @@ inline bool CompoundReal(int32_t op, double l, double r, double& out) {
 } // namespace
 
 void SetInstanceHost(IInstanceHost* host) {
-    g_host = host;
+    ScriptState().host = host;
 }
 IInstanceHost* InstanceHost() {
-    return g_host;
+    return ScriptState().host;
 }
 void SetLoopBudget(int64_t iterations) {
-    g_loopBudget = iterations;
+    ScriptState().loopBudget = iterations;
 }
 
-CExecutor::CExecutor(const CCode& code, CInstance* self, CInstance* other, RValue* result)
-    : code_(code), prog_(code.Program()), self_(self), other_(other),
-      selfVars_(prog_.usesInstances ? &g_host->Variables(self) : nullptr), host_(g_host),
+CExecutor::CExecutor(CScriptState& state, const CCode& code, CInstance* self, CInstance* other,
+                     RValue* result)
+    : st_(state), code_(code), prog_(code.Program()), self_(self), other_(other),
+      selfVars_(prog_.usesInstances ? &state.host->Variables(self) : nullptr), host_(state.host),
       result_(result) {}
 
 inline bool CExecutor::Run() {
-    Frame frame(prog_.registers);
+    Frame frame(st_.registers, prog_.registers);
     regs_ = frame.Registers();
     if (!regs_) {
         RecordError(code_, 1, "Recursion too deep.");
         return false;
     }
-    for (uint32_t s : prog_.undefinedAtStart) regs_[s] = UndefinedLocal();
+    for (uint32_t s : prog_.undefinedAtStart) regs_[s] = st_.undefinedLocal;
     if (prog_.auxSlots == 0) return Loop(prog_.code.data());
     // The states of `repeat` and `with`, given back however the execution ends.
     struct Aux {
-        explicit Aux(size_t n) : base(g_aux.size()) { g_aux.resize(base + n); }
-        ~Aux() { g_aux.resize(base); }
+        Aux(std::vector<AuxSlot>& slots, size_t n) : slots(slots), base(slots.size()) {
+            slots.resize(base + n);
+        }
+        ~Aux() {
+            QUARROW_CHECK(slots.size() >= base);
+            slots.resize(base);
+        }
+        std::vector<AuxSlot>& slots;
         size_t base;
-    } aux(prog_.auxSlots);
+    } aux(st_.aux, prog_.auxSlots);
     auxBase_ = aux.base;
     return Loop(prog_.code.data());
 }
@@ -295,8 +202,9 @@ inline bool CExecutor::Run() {
 #if defined(__clang__)
 [[gnu::always_inline]]
 #endif
-bool Execute(const CCode& code, CInstance* self, CInstance* other, RValue& result) {
-    ClearRecorded();
+bool Execute(CScriptState& state, const CCode& code, CInstance* self, CInstance* other,
+             RValue& result) {
+    state.recorded = false;
     if (!code.Compiled()) {
         RecordError(code, 1, "Internal Error: Executing non-compiled code.");
         return false;
@@ -305,17 +213,25 @@ bool Execute(const CCode& code, CInstance* self, CInstance* other, RValue& resul
         result = code.Constant();
         return true;
     }
-    if (!self || !other || !g_host) {
+    if (!self || !other || !state.host) {
         RecordError(code, 1, "Internal Error: Executing code for nil instance.");
         return false;
     }
-    DepthGuard guard;
+    DepthGuard guard(state);
     if (guard.TooDeep()) {
         RecordError(code, 1, "Recursion too deep.");
         return false;
     }
-    CExecutor ex(code, self, other, &result);
+    CExecutor ex(state, code, self, other, &result);
     return ex.Run();
+}
+
+bool Execute(const CCode& code, CInstance* self, CInstance* other, RValue& result) {
+    return Execute(ScriptState(), code, self, other, result);
+}
+
+bool ExecuteInScript(const CCode& code, CInstance* self, CInstance* other, RValue& result) {
+    return ExecuteInScript(ScriptState(), code, self, other, result);
 }
 
 bool ExecuteAndReport(const CCode& code, CInstance* self, CInstance* other, RValue& result) {
@@ -331,9 +247,10 @@ bool CExecutor::Fail(int32_t pos, std::string_view message) {
 }
 
 bool CExecutor::LoopStep(int32_t pos) {
-    if (g_loopBudget < 0) return true;
-    if (g_loopBudget == 0) return Fail(pos, "Loop budget exhausted.");
-    --g_loopBudget;
+    int64_t& budget = st_.loopBudget;
+    if (budget < 0) return true;
+    if (budget == 0) return Fail(pos, "Loop budget exhausted.");
+    --budget;
     return true;
 }
 
@@ -420,7 +337,7 @@ bool CExecutor::Call(const RInstr& in) {
     const int argc = int(in.c);
     switch (in.op) {
     case Op::CallExtension: {
-        const RExtensionHooks& ext = ExtensionHooks();
+        const RExtensionHooks& ext = st_.extensions;
         out.SetReal(0);
         if (ext.call && ext.call(in.id, self_, other_, argc, args, out)) return true;
         if (!ErrorRecorded()) Fail(in.pos, "Unknown function or script: <undefined>");
@@ -428,8 +345,8 @@ bool CExecutor::Call(const RInstr& in) {
     }
     default: {
         out.SetReal(0);
-        const RFunction* fn = Function(in.id);
-        if (!fn) return true;
+        if (in.id < 0 || size_t(in.id) >= st_.functions.size()) return true;
+        const RFunction* fn = &st_.functions[size_t(in.id)];
         if (!fn->handler) {
             ReportRuntimeError("Function " + fn->name + " is not implemented.", false);
             return true;
@@ -445,7 +362,7 @@ int CExecutor::WithInit(const RInstr& in) {
     const RValue& target = Operand(in.b);
     if (target.IsString()) return Fail(in.pos, "Object id expected") ? 1 : -1;
     const int32_t v = RoundToInt32(target.Real());
-    AuxSlot& w = g_aux[auxBase_ + in.a];
+    AuxSlot& w = st_.aux[auxBase_ + in.a];
     w.mode = AuxSlot::kSingle;
     w.single = nullptr;
     w.next = 0;
@@ -487,7 +404,7 @@ int CExecutor::WithInit(const RInstr& in) {
 
 // Moves to the next instance of a `with`; false when there is none (self and other are back).
 bool CExecutor::WithNext(const RInstr& in) {
-    AuxSlot& w = g_aux[auxBase_ + in.a];
+    AuxSlot& w = st_.aux[auxBase_ + in.a];
     CInstance* inst = nullptr;
     switch (w.mode) {
     case AuxSlot::kSingle:
@@ -518,7 +435,7 @@ bool CExecutor::WithNext(const RInstr& in) {
 }
 
 void CExecutor::WithRestore(uint32_t aux) {
-    const AuxSlot& w = g_aux[auxBase_ + aux];
+    const AuxSlot& w = st_.aux[auxBase_ + aux];
     self_ = w.savedSelf;
     other_ = w.savedOther;
     selfVars_ = w.savedVars;
@@ -585,9 +502,9 @@ void CExecutor::WithRestore(uint32_t aux) {
 inline RValue* CExecutor::OneListElement(const RInstr& in, bool forWrite) {
     int32_t index;
     if (ArrayIndex(Operand(in.c), index)) return nullptr; // the general way reports it
-    CVariableList& list = in.inst == kInstSelf                           ? *selfVars_
-                          : in.inst == kInstGlobal || IsGlobalVar(in.id) ? GlobalVariables()
-                                                                         : *selfVars_;
+    CVariableList& list = in.inst == kInstSelf                               ? *selfVars_
+                          : in.inst == kInstGlobal || st_.IsGlobalVar(in.id) ? st_.globals
+                                                                             : *selfVars_;
     int slot = list.Find(in.id, in.hint);
     if (slot < 0) {
         if (!forWrite) return nullptr;
@@ -659,31 +576,31 @@ bool CExecutor::Loop(const RInstr* ip) {
         R[ip->a] = prog_.constants[ip->b];
         QUARROW_NEXT();
     op_LoadLocal:
-        if (!IsUndefinedLocal(R[ip->b]))
+        if (!st_.IsUndefinedLocal(R[ip->b]))
             R[ip->a] = R[ip->b];
         else if (!ReadFailed(*ip, ip->id, 0, R[ip->a]))
             return false;
         QUARROW_NEXT();
     op_EnsureLocal:
-        if (IsUndefinedLocal(R[ip->a]) && !ReadFailed(*ip, ip->id, 0, R[ip->a])) return false;
+        if (st_.IsUndefinedLocal(R[ip->a]) && !ReadFailed(*ip, ip->id, 0, R[ip->a])) return false;
         QUARROW_NEXT();
     op_GetArg:
-        R[ip->a] = ArgumentSlots()[ip->b];
+        R[ip->a] = st_.currentArguments[ip->b];
         QUARROW_NEXT();
     op_ArgsIn : {
-        const RValue* slots = ArgumentSlots();
+        const RValue* slots = st_.currentArguments;
         for (uint32_t i = 0; i < ip->b; ++i) R[ip->a + i] = slots[i];
         QUARROW_NEXT();
     }
     op_SetArg:
-        ArgumentSlots()[ip->b] = Operand(ip->c);
+        st_.currentArguments[ip->b] = Operand(ip->c);
         QUARROW_NEXT();
     op_Get:
     op_GetSelf:
     op_GetGlobal : {
         const CVariableList& list = ip->op == Op::GetSelf ? *selfVars_
-                                    : ip->op == Op::GetGlobal || IsGlobalVar(ip->id)
-                                        ? GlobalVariables()
+                                    : ip->op == Op::GetGlobal || st_.IsGlobalVar(ip->id)
+                                        ? st_.globals
                                         : *selfVars_;
         const int slot = list.Find(ip->id, ip->hint);
         if (slot >= 0) {
@@ -700,9 +617,9 @@ bool CExecutor::Loop(const RInstr* ip) {
     op_Set:
     op_SetSelf:
     op_SetGlobal : {
-        CVariableList& list = ip->op == Op::SetSelf                            ? *selfVars_
-                              : ip->op == Op::SetGlobal || IsGlobalVar(ip->id) ? GlobalVariables()
-                                                                               : *selfVars_;
+        CVariableList& list = ip->op == Op::SetSelf                                ? *selfVars_
+                              : ip->op == Op::SetGlobal || st_.IsGlobalVar(ip->id) ? st_.globals
+                                                                                   : *selfVars_;
         const int slot = list.FindOrAdd(ip->id, ip->hint);
         ip->hint = slot;
         RValue& stored = list.At(slot).value;
@@ -713,9 +630,9 @@ bool CExecutor::Loop(const RInstr* ip) {
         QUARROW_NEXT();
     }
     op_OpSet : {
-        CVariableList& list = ip->inst == kInstSelf                            ? *selfVars_
-                              : ip->inst == kInstGlobal || IsGlobalVar(ip->id) ? GlobalVariables()
-                                                                               : *selfVars_;
+        CVariableList& list = ip->inst == kInstSelf                                ? *selfVars_
+                              : ip->inst == kInstGlobal || st_.IsGlobalVar(ip->id) ? st_.globals
+                                                                                   : *selfVars_;
         const int slot = list.Find(ip->id, ip->hint);
         if (slot >= 0) {
             ip->hint = slot;
@@ -781,7 +698,7 @@ bool CExecutor::Loop(const RInstr* ip) {
         QUARROW_NEXT();
     }
     op_CallScript:
-        if (!CallScript(ip->id, self_, other_,
+        if (!CallScript(st_, ip->id, self_, other_,
                         *reinterpret_cast<RValue(*)[kMaxArguments]>(R + ip->b), int(ip->c),
                         R[ip->a]))
             return ScriptCallFailed(*ip);
@@ -821,11 +738,11 @@ bool CExecutor::Loop(const RInstr* ip) {
     op_RepeatInit : {
         const RValue& count = Operand(ip->b);
         if (count.IsString()) return Fail(ip->pos, "Repeat count must be a number");
-        g_aux[auxBase_ + ip->a].remaining = RoundToInt64(count.Real());
+        st_.aux[auxBase_ + ip->a].remaining = RoundToInt64(count.Real());
         QUARROW_NEXT();
     }
     op_RepeatNext : {
-        AuxSlot& r = g_aux[auxBase_ + ip->a];
+        AuxSlot& r = st_.aux[auxBase_ + ip->a];
         if (r.remaining <= 0) {
             QUARROW_JUMP(ip->target);
         }
@@ -848,7 +765,7 @@ bool CExecutor::Loop(const RInstr* ip) {
         QUARROW_NEXT();
     op_WithBreak:
         WithRestore(ip->a);
-        if (g_aux[auxBase_ + ip->a].mode != AuxSlot::kSingle) {
+        if (st_.aux[auxBase_ + ip->a].mode != AuxSlot::kSingle) {
             QUARROW_JUMP(ip->target);
         }
         QUARROW_NEXT();

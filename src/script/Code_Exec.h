@@ -8,20 +8,25 @@
 namespace quarrow {
 
 class CInstance;
+class CScriptState;
 class IInstanceHost;
 
-// Runs a compiled code; true unless it stopped with an error (recorded, see Code_Error).
-// A program sets `result` only through `return`.
+// Runs a compiled code in the current state (or in `state`); true unless it stopped with an
+// error (recorded, see Code_Error). A program sets `result` only through `return`.
 bool Execute(const CCode& code, CInstance* self, CInstance* other, RValue& result);
+bool Execute(CScriptState& state, const CCode& code, CInstance* self, CInstance* other,
+             RValue& result);
 // Execute, and on failure report the recorded message as a non-fatal run-time error.
 bool ExecuteAndReport(const CCode& code, CInstance* self, CInstance* other, RValue& result);
 // Execute, and on failure make the result the string "ERROR".
-[[gnu::always_inline]] inline bool ExecuteInScript(const CCode& code, CInstance* self,
-                                                   CInstance* other, RValue& result) {
-    if (Execute(code, self, other, result)) return true;
+[[gnu::always_inline]] inline bool ExecuteInScript(CScriptState& state, const CCode& code,
+                                                   CInstance* self, CInstance* other,
+                                                   RValue& result) {
+    if (Execute(state, code, self, other, result)) return true;
     result = RValue("ERROR");
     return false;
 }
+bool ExecuteInScript(const CCode& code, CInstance* self, CInstance* other, RValue& result);
 
 // Deepest nesting of executions (script calls, events run from code) and the stack they may
 // use; beyond either the call is refused with a reported error.
@@ -40,7 +45,8 @@ struct RVariable;
 // One execution of one code: its registers, instances and locals.
 class CExecutor {
   public:
-    CExecutor(const CCode& code, CInstance* self, CInstance* other, RValue* result);
+    CExecutor(CScriptState& state, const CCode& code, CInstance* self, CInstance* other,
+              RValue* result);
     ~CExecutor() {
         if (store_) FreeStore();
     }
@@ -94,6 +100,7 @@ class CExecutor {
     bool Assign(const RInstr& in, int32_t inst, int32_t index, RValue& value);
     CVariableList& VariablesOf(CInstance* inst);
 
+    CScriptState& st_;
     const CCode& code_;
     const CProgram& prog_;
     CInstance* self_;
@@ -124,12 +131,6 @@ inline const char* ArrayIndex(const RValue& v, int32_t& k) {
     if (r >= CVariableList::kRowLength) return "Array index >= 32000";
     k = int32_t(r);
     return nullptr;
-}
-
-// The value that a local's register holds until the local is first written.
-const RValue& UndefinedLocal();
-inline bool IsUndefinedLocal(const RValue& v) {
-    return v.IsString() && v.Str().data() == UndefinedLocal().Str().data();
 }
 
 } // namespace quarrow

@@ -12,6 +12,7 @@
 namespace quarrow {
 
 class CInstance;
+class CScriptState;
 
 constexpr int kMaxArguments = 16;
 constexpr int32_t kFirstScriptFunction = 100000;
@@ -31,8 +32,11 @@ struct RFunction {
     bool implemented = true;
 };
 
+// Appends to the registry of the current state (or of `state`); the id is the position.
 int32_t RegisterFunction(std::string_view name, FunctionHandler handler, int32_t argc,
                          bool implemented = true);
+int32_t RegisterFunction(CScriptState& state, std::string_view name, FunctionHandler handler,
+                         int32_t argc, bool implemented = true);
 int FunctionCount();
 const RFunction* Function(int32_t id);
 
@@ -54,13 +58,8 @@ RExtensionHooks& ExtensionHooks();
 
 // The 16 argument slots (`argument0` .. `argument15`) and the relative flag of the running
 // action.
-namespace detail {
-extern RValue* g_currentArguments;
-}
 RValue* BaseArgumentSlots();
-inline RValue* ArgumentSlots() {
-    return detail::g_currentArguments ? detail::g_currentArguments : BaseArgumentSlots();
-}
+RValue* ArgumentSlots();
 // Makes `slots` (16 values) the argument slots and answers the previous ones: a script call
 // runs on its own array and the caller's slots come back untouched.
 RValue* SwapArgumentSlots(RValue* slots);

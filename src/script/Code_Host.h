@@ -26,7 +26,7 @@ class IInstanceHost {
     virtual CInstance* FamilyAt(int object, int position) = 0;
 };
 
-// The host the interpreter uses; the world installs its own, tests a stand-in.
+// The host of the current script state; the world installs its own, tests a stand-in.
 void SetInstanceHost(IInstanceHost* host);
 IInstanceHost* InstanceHost();
 

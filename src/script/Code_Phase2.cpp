@@ -4,16 +4,16 @@
 #include "script/Code_Function.h"
 #include "script/Constant_Main.h"
 #include "script/Script_Main.h"
+#include "script/Script_State.h"
 #include "script/Variable_Main.h"
 
 namespace quarrow {
 
 namespace {
 
-NameLookup g_resourceLookup;
-
 bool ResourceValue(std::string_view name, double& value) {
-    if (g_resourceLookup) return g_resourceLookup(name, value);
+    const NameLookup& lookup = ScriptState().resourceLookup;
+    if (lookup) return lookup(name, value);
     int s = ScriptIndex(name);
     if (s < 0) return false;
     value = s;
@@ -30,7 +30,7 @@ int HexDigit(char c) {
 } // namespace
 
 void SetResourceNameLookup(NameLookup lookup) {
-    g_resourceLookup = std::move(lookup);
+    ScriptState().resourceLookup = std::move(lookup);
 }
 
 double NumberValue(std::string_view text) {

@@ -1,11 +1,12 @@
 // Variable access of the interpreter: resolving an instance value and an array index, and
 // reading and writing through self, other, all, global, locals, objects and instance ids.
 #include "data/Support_Real.h"
-#include "script/Code_Compile.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Host.h"
+#include "script/Code_Op.h"
 #include "script/Code_Operator.h"
+#include "script/Script_State.h"
 #include "script/Variable_Main.h"
 
 #include <algorithm>
@@ -31,11 +32,6 @@ void Set(CVariableList& list, int32_t id, int32_t index, const RValue& value, in
 }
 
 } // namespace
-
-const RValue& UndefinedLocal() {
-    static const RValue undefined("<undefined local>");
-    return undefined;
-}
 
 CVariableList& CExecutor::VariablesOf(CInstance* inst) {
     return inst == self_ ? *selfVars_ : host_->Variables(inst);
@@ -89,12 +85,12 @@ RValue* CExecutor::LocalElement(int32_t id, int32_t index, bool forWrite) {
     const uint32_t reg = it->second;
     RValue& scalar = regs_[reg];
     if (!forWrite) {
-        if (IsUndefinedLocal(scalar)) return nullptr;
+        if (st_.IsUndefinedLocal(scalar)) return nullptr;
         if (index == 0) return &scalar;
         if (!store_ || store_->rows.empty()) return nullptr;
         return CVariableList::Element(store_->rows[reg], index);
     }
-    if (IsUndefinedLocal(scalar)) scalar.SetReal(0);
+    if (st_.IsUndefinedLocal(scalar)) scalar.SetReal(0);
     if (index == 0) return &scalar;
     std::vector<RVariable>& rows = Store().rows;
     if (rows.empty()) rows.resize(prog_.locals);
@@ -107,10 +103,10 @@ RValue* CExecutor::Locate(int32_t inst, int32_t id, int32_t index, bool forWrite
     CVariableList* list;
     switch (inst) {
     case kInstUnset:
-        list = IsGlobalVar(id) ? &GlobalVariables() : selfVars_;
+        list = st_.IsGlobalVar(id) ? &st_.globals : selfVars_;
         break;
     case kInstGlobal:
-        list = &GlobalVariables();
+        list = &st_.globals;
         break;
     case kInstSelf:
         list = selfVars_;
@@ -154,10 +150,10 @@ bool CExecutor::Lookup(int32_t inst, int32_t id, int32_t index, RValue& out, int
         }
         return false;
     case kInstUnset:
-        if (IsGlobalVar(id)) return Get(GlobalVariables(), id, index, out, hint);
+        if (st_.IsGlobalVar(id)) return Get(st_.globals, id, index, out, hint);
         return LookupIn(self_, id, index, out, hint);
     case kInstGlobal:
-        return Get(GlobalVariables(), id, index, out, hint);
+        return Get(st_.globals, id, index, out, hint);
     case kInstNoone:
         return false;
     case kInstAll: {
@@ -190,7 +186,7 @@ bool CExecutor::Lookup(int32_t inst, int32_t id, int32_t index, RValue& out, int
 }
 
 bool CExecutor::ReadFailed(const RInstr& in, int32_t id, int32_t index, RValue& out) {
-    if (TreatUninitializedAsZero()) {
+    if (st_.uninitializedAsZero) {
         out.SetReal(0);
         return true;
     }
@@ -226,13 +222,13 @@ bool CExecutor::WriteResolved(int32_t inst, int32_t id, int32_t index, const RVa
         *LocalElement(id, index, true) = value;
         return true;
     case kInstUnset:
-        if (IsGlobalVar(id)) {
-            Set(GlobalVariables(), id, index, value, hint);
+        if (st_.IsGlobalVar(id)) {
+            Set(st_.globals, id, index, value, hint);
             return true;
         }
         return WriteTo(self_, id, index, value, hint);
     case kInstGlobal:
-        Set(GlobalVariables(), id, index, value, hint);
+        Set(st_.globals, id, index, value, hint);
         return true;
     case kInstNoone:
         return false;

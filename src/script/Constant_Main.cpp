@@ -2,35 +2,32 @@
 
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
+#include "script/Script_State.h"
 
-#include <map>
 #include <vector>
 
 namespace quarrow {
 
 namespace {
 
-struct RConstant {
-    std::string name;
-    RValue value;
-};
-
-std::vector<RConstant> g_constants;
-std::map<std::string, size_t, std::less<>> g_latest; // name -> index of its latest entry
-
 std::vector<RBuiltInConstant> MakeBuiltInConstants();
 
 } // namespace
 
+void AddConstant(CScriptState& state, std::string_view name, const RValue& value) {
+    state.constants.push_back({std::string(name), value});
+    state.latestConstant[std::string(name)] = state.constants.size() - 1;
+}
+
 void AddConstant(std::string_view name, const RValue& value) {
-    g_constants.push_back({std::string(name), value});
-    g_latest[std::string(name)] = g_constants.size() - 1;
+    AddConstant(ScriptState(), name, value);
 }
 
 bool FindConstant(std::string_view name, RValue& out) {
-    auto it = g_latest.find(name);
-    if (it == g_latest.end()) return false;
-    out = g_constants[it->second].value;
+    const CScriptState& state = ScriptState();
+    auto it = state.latestConstant.find(name);
+    if (it == state.latestConstant.end()) return false;
+    out = state.constants[it->second].value;
     return true;
 }
 
@@ -60,7 +57,7 @@ bool DefineConstant(std::string_view name, std::string_view valueText, CInstance
 }
 
 int ConstantCount() {
-    return int(g_constants.size());
+    return int(ScriptState().constants.size());
 }
 
 std::span<const RBuiltInConstant> BuiltInConstants() {
@@ -69,9 +66,13 @@ std::span<const RBuiltInConstant> BuiltInConstants() {
 }
 
 void InitConstants() {
-    g_constants.clear();
-    g_latest.clear();
-    for (const RBuiltInConstant& c : BuiltInConstants()) AddConstant(c.name, c.value);
+    InitConstants(ScriptState());
+}
+
+void InitConstants(CScriptState& state) {
+    state.constants.clear();
+    state.latestConstant.clear();
+    for (const RBuiltInConstant& c : BuiltInConstants()) AddConstant(state, c.name, c.value);
 }
 
 namespace {

@@ -10,13 +10,16 @@
 namespace quarrow {
 
 class CInstance;
+class CScriptState;
 
 void AddConstant(std::string_view name, const RValue& value);
+void AddConstant(CScriptState& state, std::string_view name, const RValue& value);
 // Searches from the most recent definition back, so a later one hides an earlier one.
 bool FindConstant(std::string_view name, RValue& out);
 int ConstantCount();
-// Empties the table and enters the built-in constants in their order.
+// Empties the table and enters the built-in constants in their order (a state starts so).
 void InitConstants();
+void InitConstants(CScriptState& state);
 
 // The built-in constants in table order; groups name the ones that number keys and events.
 enum class EConstantGroup { Other, Keys, MouseEvents, OtherEvents };

@@ -1,12 +1,13 @@
 #include "script/Function_Math.h"
 
 #include "data/Support_Real.h"
+#include "platform/Platform_System.h"
 #include "script/Code_Error.h"
+#include "script/Script_State.h"
 #include "script/Variable_Class.h"
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -16,8 +17,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr const char* kStringTooLong = "String too long.";
-
-uint32_t g_seed = 0;
 
 // ---- helpers ----
 
@@ -520,22 +519,23 @@ constexpr RFunctionImpl kFunctions[] = {
 // ---- the random generator ----
 
 uint32_t RandomSeed() {
-    return g_seed;
+    return ScriptState().seed;
 }
 void SetRandomSeed(uint32_t seed) {
-    g_seed = seed;
+    ScriptState().seed = seed;
 }
 void Randomize() {
-    auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    g_seed = uint32_t(uint64_t(ticks));
+    ScriptState().seed = uint32_t(platform::ClockTicks());
 }
 double RandomReal() {
-    g_seed = g_seed * 134775813u + 1u;
-    return g_seed / 4294967296.0;
+    uint32_t& seed = ScriptState().seed;
+    seed = seed * 134775813u + 1u;
+    return seed / 4294967296.0;
 }
 uint32_t RandomBelow(uint32_t n) {
-    g_seed = g_seed * 134775813u + 1u;
-    return uint32_t((uint64_t(g_seed) * n) >> 32);
+    uint32_t& seed = ScriptState().seed;
+    seed = seed * 134775813u + 1u;
+    return uint32_t((uint64_t(seed) * n) >> 32);
 }
 
 // ---- reals as text ----

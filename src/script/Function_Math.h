@@ -11,11 +11,11 @@
 
 namespace quarrow {
 
-// ---- the shared random generator ----
+// ---- the shared random generator (of the current state) ----
 
 uint32_t RandomSeed();
 void SetRandomSeed(uint32_t seed);
-// Seeds from the high-resolution clock.
+// Seeds from the system clock.
 void Randomize();
 // Each draw advances the seed first. A real draw lies in [0, 1).
 double RandomReal();

@@ -4,6 +4,7 @@
 #include "data/Text_Encoding.h"
 #include "script/Code_Error.h"
 #include "script/Function_Math.h"
+#include "script/Script_State.h"
 
 #include <iostream>
 
@@ -11,12 +12,11 @@ namespace quarrow {
 
 namespace {
 
-std::function<void(const std::string&)> g_debugHook;
-
 void F_show_debug_message(CInstance*, CInstance*, int, RValue&, RValue* a) {
     std::string text = DebugMessageText(a[0]);
-    if (g_debugHook) {
-        g_debugHook(text);
+    const std::function<void(const std::string&)>& hook = ScriptState().debugHook;
+    if (hook) {
+        hook(text);
         return;
     }
     std::cout << Windows1252ToUtf8(NormalizeLineEnds(text)) << '\n';
@@ -40,7 +40,7 @@ std::string DebugMessageText(const RValue& value) {
 }
 
 std::function<void(const std::string&)>& DebugMessageHook() {
-    return g_debugHook;
+    return ScriptState().debugHook;
 }
 
 std::span<const RFunctionImpl> MiscFunctions() {

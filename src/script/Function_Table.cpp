@@ -2,9 +2,11 @@
 
 #include "script/Function_Math.h"
 #include "script/Function_Misc.h"
+#include "script/Script_State.h"
 
 #include <algorithm>
 #include <iterator>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -23,19 +25,22 @@ const RFunctionInfo* FindInTable(std::string_view name) {
     return it != std::end(kTable) && it->name == name ? &*it : nullptr;
 }
 
-// Handlers by table position.
-std::vector<FunctionHandler>& Handlers() {
-    static std::vector<FunctionHandler> handlers(std::size(kTable), nullptr);
-    return handlers;
-}
-
-bool g_ownAdded = false;
-
-void AddOwnImplementations() {
-    if (g_ownAdded) return;
-    g_ownAdded = true;
-    AddFunctionImplementations(MathFunctions());
-    AddFunctionImplementations(MiscFunctions());
+// Takes the offer of one family into `handlers` (by table position), or refuses it whole.
+void AddFunctionImplementations(std::vector<FunctionHandler>& handlers,
+                                std::span<const RFunctionImpl> impls) {
+    std::vector<size_t> slots;
+    for (const RFunctionImpl& impl : impls) {
+        const RFunctionInfo* f = FindInTable(impl.name);
+        const char* problem = nullptr;
+        if (!f)
+            problem = " is not a built-in function.";
+        else if (handlers[size_t(f - kTable)] ||
+                 std::find(slots.begin(), slots.end(), size_t(f - kTable)) != slots.end())
+            problem = " is implemented twice.";
+        if (problem) throw std::invalid_argument(std::string(impl.name) + problem);
+        slots.push_back(size_t(f - kTable));
+    }
+    for (size_t i = 0; i < slots.size(); ++i) handlers[slots[i]] = impls[i].handler;
 }
 
 } // namespace
@@ -44,36 +49,19 @@ std::span<const RFunctionInfo> BuiltInFunctionTable() {
     return kTable;
 }
 
-bool AddFunctionImplementations(std::span<const RFunctionImpl> impls, std::string* error) {
-    // The language's own handlers come first, so that a second offer of one is refused.
-    AddOwnImplementations();
-    std::vector<size_t> slots;
-    for (const RFunctionImpl& impl : impls) {
-        const RFunctionInfo* f = FindInTable(impl.name);
-        const char* problem = nullptr;
-        if (!f)
-            problem = " is not a built-in function.";
-        else if (Handlers()[size_t(f - kTable)] ||
-                 std::find(slots.begin(), slots.end(), size_t(f - kTable)) != slots.end())
-            problem = " is implemented twice.";
-        if (problem) {
-            if (error) *error = std::string(impl.name) + problem;
-            return false;
-        }
-        slots.push_back(size_t(f - kTable));
-    }
-    for (size_t i = 0; i < slots.size(); ++i) Handlers()[slots[i]] = impls[i].handler;
-    return true;
+RFunctionFamilies LanguageFunctions() {
+    return {MathFunctions(), MiscFunctions()};
 }
 
-void RegisterBuiltInFunctions() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    AddOwnImplementations();
+void FillFunctionRegistry(CScriptState& state,
+                          std::span<const std::span<const RFunctionImpl>> families) {
+    QUARROW_CHECK(state.functions.empty());
+    std::vector<FunctionHandler> handlers(std::size(kTable), nullptr);
+    for (std::span<const RFunctionImpl> family : families)
+        AddFunctionImplementations(handlers, family);
     for (size_t i = 0; i < std::size(kTable); ++i) {
-        FunctionHandler h = Handlers()[i];
-        RegisterFunction(kTable[i].name, h, kTable[i].argc, h != nullptr);
+        FunctionHandler h = handlers[i];
+        RegisterFunction(state, kTable[i].name, h, kTable[i].argc, h != nullptr);
     }
 }
 

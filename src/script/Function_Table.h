@@ -1,5 +1,5 @@
-// The table of every built-in function (name, argument count, family) and how the registry
-// is filled from it: in table order, with the handlers the implementing units offer.
+// The table of every built-in function (name, argument count, family) and how a state's
+// registry is filled from it: in table order, with the handlers the implementing units offer.
 #pragma once
 
 #include "script/Code_Function.h"
@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace quarrow {
+
+class CScriptState;
 
 struct RFunctionInfo {
     const char* name;
@@ -26,14 +29,17 @@ struct RFunctionImpl {
     FunctionHandler handler;
 };
 
-// Units above the language (world, graphics, ...) offer their handlers here before the
-// registry is filled; the language's own units are always included. A list that names a
-// function missing from the table, or one already implemented, is refused whole: false, with
-// the reason in `error`.
-bool AddFunctionImplementations(std::span<const RFunctionImpl> impls, std::string* error = nullptr);
+// The handler tables of the implementing units, in the order they are offered.
+using RFunctionFamilies = std::vector<std::span<const RFunctionImpl>>;
 
-// Registers the whole table once, in table order; functions nobody implements are registered
-// as not implemented. Later calls do nothing.
-void RegisterBuiltInFunctions();
+// The language's own tables (math, misc); a full list of the runner starts with them.
+RFunctionFamilies LanguageFunctions();
+
+// Fills the empty registry of `state` with the whole table, in table order: each family's
+// handlers are offered in turn, and functions nobody implements are registered as not
+// implemented. A family that names a function missing from the table, or one already
+// implemented, is refused whole: std::invalid_argument, with the reason as its message.
+void FillFunctionRegistry(CScriptState& state,
+                          std::span<const std::span<const RFunctionImpl>> families);
 
 } // namespace quarrow

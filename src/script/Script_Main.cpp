@@ -13,45 +13,40 @@ namespace quarrow {
 CScript::CScript(std::string_view name, std::string_view text)
     : text(text), name_(name), code_(std::make_shared<CCode>(text, false)) {}
 
-namespace detail {
-std::vector<std::unique_ptr<CScript>> g_scripts;
-} // namespace detail
-using detail::g_scripts;
-
 namespace {
 
-// Scripts replaced or deleted while a call of them was running; each is freed when its last
-// running call returns.
-std::vector<std::unique_ptr<CScript>> g_retired;
-
-void Retire(std::unique_ptr<CScript> script) {
+// A script leaving the table while a call of it runs lives until that call returns.
+void Retire(CScriptState& state, std::unique_ptr<CScript> script) {
     if (script && script->runningCalls > 0) {
         script->retired = true;
-        g_retired.push_back(std::move(script));
+        state.retired.push_back(std::move(script));
     }
 }
 
 } // namespace
 
 int ScriptCount() {
-    return int(g_scripts.size());
+    return int(ScriptState().scripts.size());
 }
 
 void SetScript(int index, std::unique_ptr<CScript> script) {
     if (index < 0) return;
-    if (size_t(index) >= g_scripts.size()) g_scripts.resize(size_t(index) + 1);
-    Retire(std::move(g_scripts[size_t(index)]));
-    g_scripts[size_t(index)] = std::move(script);
+    CScriptState& state = ScriptState();
+    if (size_t(index) >= state.scripts.size()) state.scripts.resize(size_t(index) + 1);
+    Retire(state, std::move(state.scripts[size_t(index)]));
+    state.scripts[size_t(index)] = std::move(script);
 }
 
 int AddScript(std::unique_ptr<CScript> script) {
-    g_scripts.push_back(std::move(script));
-    return int(g_scripts.size() - 1);
+    CScriptState& state = ScriptState();
+    state.scripts.push_back(std::move(script));
+    return int(state.scripts.size() - 1);
 }
 
 void ClearScripts() {
-    for (auto& s : g_scripts) Retire(std::move(s));
-    g_scripts.clear();
+    CScriptState& state = ScriptState();
+    for (auto& s : state.scripts) Retire(state, std::move(s));
+    state.scripts.clear();
 }
 
 bool ScriptExists(int index) {
@@ -64,8 +59,9 @@ std::string ScriptName(int index) {
 }
 
 int ScriptIndex(std::string_view name) {
-    for (size_t i = 0; i < g_scripts.size(); ++i)
-        if (g_scripts[i] && g_scripts[i]->Name() == name) return int(i);
+    const std::vector<std::unique_ptr<CScript>>& scripts = ScriptState().scripts;
+    for (size_t i = 0; i < scripts.size(); ++i)
+        if (scripts[i] && scripts[i]->Name() == name) return int(i);
     return -1;
 }
 
@@ -75,10 +71,10 @@ void PrefixScriptError(const CScript& script) {
     PrefixLastCodeError("In script " + script.Name() + ":\r");
 }
 
-void EndRetiredCall(CScript* script) {
-    for (auto it = g_retired.begin(); it != g_retired.end(); ++it) {
+void EndRetiredCall(CScriptState& state, CScript* script) {
+    for (auto it = state.retired.begin(); it != state.retired.end(); ++it) {
         if (it->get() == script) {
-            g_retired.erase(it);
+            state.retired.erase(it);
             break;
         }
     }
@@ -87,8 +83,9 @@ void EndRetiredCall(CScript* script) {
 } // namespace detail
 
 bool CompileScripts() {
-    for (size_t i = 0; i < g_scripts.size(); ++i) {
-        CScript* s = g_scripts[i].get();
+    const std::vector<std::unique_ptr<CScript>>& scripts = ScriptState().scripts;
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        CScript* s = scripts[i].get();
         if (!s || s->Code().Compiled()) continue;
         if (!s->Code().Compile()) {
             ShowError("COMPILATION ERROR in Script: " + s->Name() + "\r" + LastCodeError(), true);

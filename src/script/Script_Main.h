@@ -2,10 +2,11 @@
 #pragma once
 
 #include "data/Script_Class.h"
-#include "script/Code_Compile.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Function.h"
 #include "script/Code_Main.h"
+#include "script/Code_Op.h"
+#include "script/Script_State.h"
 
 #include <memory>
 #include <string>
@@ -23,13 +24,8 @@ int ScriptCount();
 void SetScript(int index, std::unique_ptr<CScript> script);
 int AddScript(std::unique_ptr<CScript> script);
 void ClearScripts();
-namespace detail {
-extern std::vector<std::unique_ptr<CScript>> g_scripts;
-}
-// Asked on every script call, so kept inline.
 inline CScript* Script(int index) {
-    if (index < 0 || size_t(index) >= detail::g_scripts.size()) return nullptr;
-    return detail::g_scripts[size_t(index)].get();
+    return ScriptState().Script(index);
 }
 bool ScriptExists(int index);
 std::string ScriptName(int index);
@@ -41,8 +37,12 @@ int ScriptIndex(std::string_view name);
 // stopped with an error; the recorded error then carries the "In script" prefix and result is the
 // string "ERROR".
 // Kept inline so that the interpreter's script calls run it without further calls.
+inline bool CallScript(CScriptState& state, int index, CInstance* self, CInstance* other,
+                       RValue (&args)[kMaxArguments], int argc, RValue& result);
 inline bool CallScript(int index, CInstance* self, CInstance* other, RValue (&args)[kMaxArguments],
-                       int argc, RValue& result);
+                       int argc, RValue& result) {
+    return CallScript(ScriptState(), index, self, other, args, argc, result);
+}
 
 // Compiles every existing script in index order; the first failure is reported as a fatal
 // error and answers false.
@@ -50,12 +50,12 @@ bool CompileScripts();
 
 namespace detail {
 void PrefixScriptError(const CScript& script);
-void EndRetiredCall(CScript* script);
+void EndRetiredCall(CScriptState& state, CScript* script);
 } // namespace detail
 
-inline bool CallScript(int index, CInstance* self, CInstance* other, RValue (&args)[kMaxArguments],
-                       int argc, RValue& result) {
-    CScript* script = Script(index);
+inline bool CallScript(CScriptState& state, int index, CInstance* self, CInstance* other,
+                       RValue (&args)[kMaxArguments], int argc, RValue& result) {
+    CScript* script = state.Script(index);
     if (!script) return false;
     ++script->runningCalls;
     // The script runs on its own argument array (args, whose slots from argc on read 0), so
@@ -64,13 +64,13 @@ inline bool CallScript(int index, CInstance* self, CInstance* other, RValue (&ar
     const int read =
         script->Code().Compiled() ? int(script->Code().Program().argumentsRead) : kMaxArguments;
     for (int i = argc; i < read; ++i) args[i].SetReal(0);
-    RValue* saved = detail::g_currentArguments;
-    detail::g_currentArguments = args;
+    RValue* saved = state.currentArguments;
+    state.currentArguments = args;
     result.SetReal(0);
-    const bool ok = ExecuteInScript(script->Code(), self, other, result);
+    const bool ok = ExecuteInScript(state, script->Code(), self, other, result);
     if (!ok) detail::PrefixScriptError(*script);
-    detail::g_currentArguments = saved;
-    if (--script->runningCalls == 0 && script->retired) detail::EndRetiredCall(script);
+    state.currentArguments = saved;
+    if (--script->runningCalls == 0 && script->retired) detail::EndRetiredCall(state, script);
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #include "script/Variable_Class.h"
 
 #include "data/Support_Stream.h"
+#include "script/Script_State.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,8 +10,6 @@
 namespace quarrow {
 
 namespace {
-
-bool g_uninitializedAsZero = false;
 
 // Lists up to this length are scanned; longer ones keep a hash index.
 constexpr size_t kScanLimit = 8;
@@ -22,10 +21,11 @@ size_t HashSlot(int32_t id, size_t mask) {
 } // namespace
 
 void SetTreatUninitializedAsZero(bool on) {
-    g_uninitializedAsZero = on;
+    ScriptState().uninitializedAsZero = on;
 }
 bool TreatUninitializedAsZero() {
-    return g_uninitializedAsZero;
+    // Lists live on without a state too (a saved game read back); they then keep to the rule.
+    return HasScriptState() && ScriptState().uninitializedAsZero;
 }
 
 // ---- RValue ----
@@ -201,7 +201,7 @@ bool CVariableList::GetValue(int32_t id, int32_t index, RValue& out) const {
             return true;
         }
     }
-    if (g_uninitializedAsZero) {
+    if (TreatUninitializedAsZero()) {
         out.SetReal(0);
         return true;
     }

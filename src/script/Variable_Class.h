@@ -101,7 +101,8 @@ struct RVariable {
     std::vector<std::vector<RValue>> rows;
 };
 
-// Read-only reads of a missing variable count as the real 0 when this is set (a game setting).
+// Read-only reads of a missing variable count as the real 0 when the current script state
+// says so (a game setting).
 void SetTreatUninitializedAsZero(bool on);
 bool TreatUninitializedAsZero();
 

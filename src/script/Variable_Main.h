@@ -12,6 +12,7 @@
 namespace quarrow {
 
 class CInstance;
+class CScriptState;
 class CStream;
 
 // Ids below this are built-in variables; user variables start at kFirstUserVariable.
@@ -33,22 +34,19 @@ struct RBuiltInVariable {
     bool writable = false;
 };
 
-// Appends an entry; its id is its position. Answers the id, or -1 past the limit.
+// Appends an entry to the table of the current state (or of `state`); its id is its position.
+// Answers the id, or -1 past the limit.
 int RegisterVariable(std::string_view name, BuiltInGetter getter, BuiltInSetter setter,
                      bool writable);
+int RegisterVariable(CScriptState& state, std::string_view name, BuiltInGetter getter,
+                     BuiltInSetter setter, bool writable);
 int FindVariable(std::string_view name);
 // Gives a registered variable its routines (the world provides most of them); false when the
 // name is not registered.
 bool SetBuiltInAccess(std::string_view name, BuiltInGetter getter, BuiltInSetter setter);
 int BuiltInVariableCount();
-namespace detail {
-extern std::vector<RBuiltInVariable> g_builtInVariables;
-}
-// Null for an id outside the table; kept inline, as every read of a built-in asks it.
-inline const RBuiltInVariable* BuiltInVariable(int32_t id) {
-    if (id < 0 || size_t(id) >= detail::g_builtInVariables.size()) return nullptr;
-    return &detail::g_builtInVariables[size_t(id)];
-}
+// Null for an id outside the table.
+const RBuiltInVariable* BuiltInVariable(int32_t id);
 std::string VariableName(int32_t id);
 // The getter; a missing getter or id reads the real 0.
 RValue GetBuiltIn(CInstance* inst, int32_t id, int32_t index);
@@ -62,18 +60,12 @@ std::string NameOfId(int32_t id);
 
 // ---- global scope ----
 
+// Empties the global scope and forgets the `globalvar` marks (a game's start).
 void InitGlobals();
+void InitGlobals(CScriptState& state);
 CVariableList& GlobalVariables();
 void DeclareGlobalVar(int32_t id);
-namespace detail {
-extern std::vector<uint8_t> g_globalVarMarks;
-}
-// Asked on every read and write of a plain variable, so kept inline.
-inline bool IsGlobalVar(int32_t id) {
-    if (id < kFirstUserVariable) return false;
-    size_t i = size_t(id - kFirstUserVariable);
-    return i < detail::g_globalVarMarks.size() && detail::g_globalVarMarks[i] == 1;
-}
+bool IsGlobalVar(int32_t id);
 bool GetGlobal(int32_t id, int32_t index, RValue& out);
 void SetGlobal(int32_t id, int32_t index, const RValue& value);
 void WriteGlobals(CStream& s);

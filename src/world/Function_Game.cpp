@@ -332,12 +332,4 @@ std::span<const RFunctionImpl> RoomFunctions() {
     return kRoomFunctions;
 }
 
-bool World_AddFunctions(std::string* error) {
-    static bool added = false;
-    if (added) return true;
-    if (!AddFunctionImplementations(GameFunctions(), error)) return false;
-    added = true;
-    return true;
-}
-
 } // namespace quarrow

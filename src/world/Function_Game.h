@@ -14,8 +14,5 @@ namespace quarrow {
 std::span<const RFunctionImpl> GameFunctions();
 std::span<const RFunctionImpl> MotionFunctions();
 std::span<const RFunctionImpl> RoomFunctions();
-// Offers the world's handlers to the registry; call before RegisterBuiltInFunctions. Later
-// calls do nothing. False, with the reason, when the table refuses them.
-bool World_AddFunctions(std::string* error = nullptr);
 
 } // namespace quarrow

@@ -297,16 +297,6 @@ RRunOptions& RunOptions() {
     return World().options;
 }
 
-bool Run_AddFunctions(std::string* error) {
-    static bool added = false;
-    if (added) return true;
-    if (!World_AddFunctions(error) || !AddFunctionImplementations(MotionFunctions(), error) ||
-        !AddFunctionImplementations(RoomFunctions(), error))
-        return false;
-    added = true;
-    return true;
-}
-
 void Run_InstallNames() {
     SetResourceNameLookup(LookupName);
 }

@@ -22,9 +22,6 @@ class CInstance;
 RRunHooks& RunHooks();
 RRunOptions& RunOptions();
 
-// Offers every built-in function the world implements (the instance and event functions,
-// motion and paths, rooms and game) to the registry; call before RegisterBuiltInFunctions.
-bool Run_AddFunctions(std::string* error = nullptr);
 // Makes the game's resource names and trigger constants known to the compiler.
 void Run_InstallNames();
 

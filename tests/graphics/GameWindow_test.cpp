@@ -15,17 +15,6 @@ using namespace quarrow::test;
 
 namespace {
 
-// The graphics functions join the registry before any fixture fills it.
-class GraphicsEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(Graphics_AddFunctions(&error)) << error;
-    }
-};
-[[maybe_unused]] const ::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new GraphicsEnvironment);
-
 class GameWindow : public RunTest {
   protected:
     void SetUp() override {

@@ -21,8 +21,6 @@ namespace {
 class ImageFunctions : public WorldTest {
   protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(Graphics_AddFunctions(&error)) << error;
         WorldTest::SetUp();
         caller_ = AddObject("caller");
     }

@@ -3,6 +3,7 @@
 // fallback, and fonts made, replaced and deleted at run time.
 #include "../world/World_Fixture.h"
 
+#include "data/Support_Real.h"
 #include "graphics/Function_Graphics.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
@@ -10,7 +11,6 @@
 #include "graphics/Graphics_State.h"
 #include "graphics/Graphics_Text.h"
 #include "platform/Device_Recording.h"
-#include "data/Support_Real.h"
 
 namespace quarrow::test {
 namespace {
@@ -33,8 +33,6 @@ std::unique_ptr<CFont> Numbered() {
 class TextFunctions : public WorldTest {
   protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(Graphics_AddFunctions(&error)) << error;
         WorldTest::SetUp();
         caller_ = AddObject("caller");
         game.fonts.Append(Numbered(), "fnt_numbered");

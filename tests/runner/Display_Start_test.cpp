@@ -6,6 +6,7 @@
 #include "graphics/Graphics_State.h"
 #include "graphics/Graphics_Window.h"
 #include "runner/Runner_Display.h"
+#include "script/Script_State.h"
 #include "world/Run_Global.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ class DisplayStart : public ::testing::Test {
         return false;
     }
 
+    CScriptState script;
     CGraphics graphics; // as the game run makes it around the display's start and end
     CGameData game;
     std::optional<RWorld> world;

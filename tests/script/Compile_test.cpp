@@ -17,17 +17,10 @@ void Nothing(CInstance*, CInstance*, int, RValue&, RValue*) {}
 class Compile : public ::testing::Test {
   protected:
     void SetUp() override {
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            RegisterFunction("cf_one", Nothing, 1);
-            RegisterFunction("cf_any", Nothing, -1);
-        }
-        RegisterBuiltInVariables();
-        ResetErrorState();
-        InitConstants();
-        ClearScripts();
+        RegisterFunction("cf_one", Nothing, 1);
+        RegisterFunction("cf_any", Nothing, -1);
     }
+    CScriptState state{LanguageFunctions()};
 
     // "kind:text" for every token.
     std::string Tokens(const std::string& text) {

@@ -1,6 +1,7 @@
 // The run-time report, the display and its log file.
 #include "script/Code_Error.h"
 #include "script/Code_Main.h"
+#include "script/Script_State.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,7 @@ namespace {
 
 class Errors : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ResetErrorState();
-        ErrorSettings() = RErrorSettings{};
-        ErrorHooks() = RErrorHooks{};
-        ErrorContext() = RErrorContext{};
-    }
-    void TearDown() override {
-        ErrorHooks() = RErrorHooks{};
-        ErrorContext() = RErrorContext{};
-        ErrorSettings() = RErrorSettings{};
-        ResetErrorState();
-    }
+    CScriptState state;
 };
 
 TEST_F(Errors, DisplayGoesToStandardErrorWithLineFeeds) {
@@ -94,9 +84,15 @@ TEST_F(Errors, LogFileIsEmptiedOncePerRunThenAppended) {
         return ss.str();
     };
     EXPECT_EQ(read(), "a\r\n\r\n\r\nb\r\n\r\n\r\n");
-    ResetErrorState(); // a new run starts a fresh file
-    ShowError("c", false);
-    EXPECT_EQ(read(), "c\r\n\r\n\r\n");
+    {
+        CScriptState next; // a new run starts a fresh file
+        ErrorSettings().writeToLog = true;
+        ErrorSettings().displayErrors = false;
+        ShowError("c", false);
+        EXPECT_EQ(read(), "c\r\n\r\n\r\n");
+    }
+    ShowError("d", false); // the first run's file goes on
+    EXPECT_EQ(read(), "c\r\n\r\n\r\nd\r\n\r\n\r\n");
     std::filesystem::current_path(old);
     std::filesystem::remove_all(dir);
 }

@@ -93,16 +93,42 @@ TEST(FunctionTable, CountsOfNamesReadFromWording) {
 }
 
 TEST(FunctionTable, OfferedHandlersMustNameFreeFunctions) {
-    std::string error;
-    RFunctionImpl unknown[] = {{"abs", Nothing}, {"no_such_function", Nothing}};
-    EXPECT_FALSE(AddFunctionImplementations(unknown, &error));
-    EXPECT_EQ(error, "abs is implemented twice.");
-    RFunctionImpl missing[] = {{"no_such_function", Nothing}};
-    EXPECT_FALSE(AddFunctionImplementations(missing, &error));
-    EXPECT_EQ(error, "no_such_function is not a built-in function.");
-    RFunctionImpl twice[] = {{"d3d_start", Nothing}, {"d3d_start", Nothing}};
-    EXPECT_FALSE(AddFunctionImplementations(twice, &error));
-    EXPECT_EQ(error, "d3d_start is implemented twice.");
+    const RFunctionImpl unknown[] = {{"abs", Nothing}, {"no_such_function", Nothing}};
+    const RFunctionImpl missing[] = {{"no_such_function", Nothing}};
+    const RFunctionImpl twice[] = {{"d3d_start", Nothing}, {"d3d_start", Nothing}};
+    const std::pair<std::span<const RFunctionImpl>, std::string> cases[] = {
+        {unknown, "abs is implemented twice."},
+        {missing, "no_such_function is not a built-in function."},
+        {twice, "d3d_start is implemented twice."},
+    };
+    for (const auto& [family, error] : cases) {
+        RFunctionFamilies families = LanguageFunctions();
+        families.push_back(family);
+        try {
+            CScriptState state(families);
+            ADD_FAILURE() << "accepted, expected: " << error;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(e.what(), error);
+            EXPECT_FALSE(HasScriptState()); // a refused state never becomes current
+        }
+    }
+}
+
+TEST(FunctionTable, RegistryInTableOrderWithTheOfferedHandlers) {
+    CScriptState state(LanguageFunctions());
+    std::span<const RFunctionInfo> table = BuiltInFunctionTable();
+    ASSERT_EQ(FunctionCount(), int(table.size()));
+    for (size_t i = 0; i < table.size(); ++i) {
+        const RFunction* f = Function(int32_t(i));
+        EXPECT_EQ(f->name, table[i].name);
+        EXPECT_EQ(f->argc, table[i].argc);
+        // The language's own families are exactly what it implements.
+        const bool own = std::string_view(table[i].family) == "Function_Math" ||
+                         f->name == "show_debug_message" || f->name == "show_error";
+        EXPECT_EQ(f->implemented, f->handler != nullptr) << f->name;
+        if (!own) EXPECT_FALSE(f->implemented) << f->name;
+    }
+    EXPECT_TRUE(Function(FindBuiltInFunction("abs"))->implemented);
 }
 
 struct Case {
@@ -114,22 +140,10 @@ struct Case {
 class Functions : public ::testing::Test {
   public:
     void SetUp() override {
-        RegisterBuiltInVariables();
-        RegisterBuiltInFunctions();
-        ResetErrorState();
-        ErrorSettings() = RErrorSettings{};
         ErrorSettings().displayErrors = false;
-        InitGlobals();
-        InitConstants();
-        ClearScripts();
         SetInstanceHost(&host);
         self = host.Add(0);
-        messages.clear();
         DebugMessageHook() = [this](const std::string& m) { messages.push_back(m); };
-    }
-    void TearDown() override {
-        DebugMessageHook() = nullptr;
-        SetInstanceHost(nullptr);
     }
 
     // The returned value; "compile: " or "error: " and the message for code that stops.
@@ -156,6 +170,7 @@ class Functions : public ::testing::Test {
         }
     }
 
+    CScriptState state{LanguageFunctions()};
     TestHost host;
     CInstance* self = nullptr;
     std::vector<std::string> messages;

@@ -27,29 +27,10 @@ struct Case {
 class Interpreter : public ::testing::Test {
   public:
     void SetUp() override {
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            RegisterFunction("it_slot_five", ReadSlotFive, 0);
-        }
-        RegisterBuiltInVariables();
-        for (int i = 0; i < kMaxArguments; ++i) ArgumentSlots()[i].Clear();
-        ResetErrorState();
-        ErrorSettings() = RErrorSettings{};
+        RegisterFunction("it_slot_five", ReadSlotFive, 0);
         ErrorSettings().displayErrors = false;
-        InitGlobals();
-        InitConstants();
-        ClearScripts();
-        SetTreatUninitializedAsZero(false);
-        SetLoopBudget(-1);
         SetInstanceHost(&host);
         self = host.Add(0);
-    }
-    void TearDown() override {
-        SetInstanceHost(nullptr);
-        ClearScripts();
-        SetTreatUninitializedAsZero(false);
-        SetLoopBudget(-1);
     }
 
     // The returned value, or the message of a failed compile or run after its position.
@@ -76,6 +57,7 @@ class Interpreter : public ::testing::Test {
         quarrow::AddScript(std::make_unique<CScript>(name, text));
     }
 
+    CScriptState state{LanguageFunctions()};
     TestHost host;
     CInstance* self = nullptr;
 };

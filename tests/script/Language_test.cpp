@@ -28,9 +28,6 @@ void DropScript(CInstance*, CInstance*, int, RValue&, RValue* args) {
 }
 
 void RegisterTestFunctions() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterFunction("test_log", LogCall, -1);
     RegisterFunction("test_one", LogCall, 1);
     RegisterFunction("test_count", CountArgs, -1);
@@ -47,23 +44,10 @@ class Language : public ::testing::Test {
   public:
     void SetUp() override {
         RegisterTestFunctions();
-        RegisterBuiltInVariables();
-        for (int i = 0; i < kMaxArguments; ++i) ArgumentSlots()[i].Clear();
-        ResetErrorState();
-        ErrorSettings() = RErrorSettings{};
         ErrorSettings().displayErrors = false;
-        InitGlobals();
-        InitConstants();
-        ClearScripts();
-        SetTreatUninitializedAsZero(false);
         SetInstanceHost(&host);
         self = host.Add(0);
         g_calls.clear();
-    }
-    void TearDown() override {
-        SetInstanceHost(nullptr);
-        ClearScripts();
-        SetTreatUninitializedAsZero(false);
     }
 
     // The returned value, or "compile: " / "error: " and the message with CR shown as "|".
@@ -107,6 +91,7 @@ class Language : public ::testing::Test {
         InitGlobals();
     }
 
+    CScriptState state{LanguageFunctions()};
     TestHost host;
     CInstance* self = nullptr;
 };

@@ -6,7 +6,9 @@
 #include "script/Code_Exec.h"
 #include "script/Code_Host.h"
 #include "script/Constant_Main.h"
+#include "script/Function_Table.h"
 #include "script/Script_Main.h"
+#include "script/Script_State.h"
 #include "script/Variable_Class.h"
 #include "script/Variable_Main.h"
 

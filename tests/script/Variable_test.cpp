@@ -1,4 +1,5 @@
 // Variable lists with their arrays, their stream form, and the global scope.
+#include "script/Script_State.h"
 #include "script/Variable_Class.h"
 #include "script/Variable_Main.h"
 
@@ -12,8 +13,7 @@ namespace {
 
 class Variables : public ::testing::Test {
   protected:
-    void SetUp() override { SetTreatUninitializedAsZero(false); }
-    void TearDown() override { SetTreatUninitializedAsZero(false); }
+    CScriptState state;
 };
 
 double Get(const CVariableList& l, int id, int index, bool* found = nullptr) {

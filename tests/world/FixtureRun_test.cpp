@@ -2,8 +2,9 @@
 // runs through the whole start-up: preparation, game start, a few steps and game end, without
 // a message.
 #include "fixtures/Fixture_Game.h"
+#include "runner/Runner_Functions.h"
 #include "runner/Runner_Game.h"
-#include "script/Function_Table.h"
+#include "script/Script_State.h"
 #include "world/Run_Main.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,6 @@ using namespace quarrow;
 namespace {
 
 TEST(FixtureGames, RunToTheirEnd) {
-    std::string error;
-    ASSERT_TRUE(Run_AddFunctions(&error)) << error;
-    RegisterBuiltInFunctions();
     int index = 0;
     for (CGameData& game : fixtures::AllFixtureGames()) {
         SCOPED_TRACE(index++);
@@ -28,7 +26,11 @@ TEST(FixtureGames, RunToTheirEnd) {
         run.steps = 5;
         run.seed = 3;
         run.showMessage = [&](const std::string& m) { shown.push_back(m); };
-        const int status = Runner_RunGame(game, run);
+        int status;
+        {
+            CScriptState script(Runner_FunctionFamilies()); // the game's own
+            status = Runner_RunGame(game, run);
+        }
         EXPECT_EQ(status, 0);
         EXPECT_TRUE(shown.empty()) << shown.front();
         EXPECT_FALSE(Run_Running());

@@ -8,21 +8,6 @@
 
 namespace quarrow::test {
 
-namespace {
-
-// The drawing functions join the registry before the world's fixture fills it.
-class DrawFunctionsEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(AddFunctionImplementations(DrawFunctions(), &error)) << error;
-    }
-};
-[[maybe_unused]] const ::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new DrawFunctionsEnvironment);
-
-} // namespace
-
 void PaintTest::SetUp() {
     WorldTest::SetUp();
     // The display before the device: the drawing functions need one even when skipped.

@@ -8,22 +8,6 @@
 
 namespace quarrow::test {
 
-namespace {
-
-// The world's functions, the room and motion ones included, before any fixture fills the
-// registry.
-class RunEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(Run_AddFunctions(&error)) << error;
-    }
-};
-[[maybe_unused]] const ::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new RunEnvironment);
-
-} // namespace
-
 void RunTest::SetUp() {
     WorldTest::SetUp();
     Window_Init(nullptr);

@@ -1,32 +1,12 @@
 #include "World_Fixture.h"
 
-#include "runner/Function_Resource.h"
+#include "runner/Runner_Functions.h"
 #include "script/Code_Exec.h"
-#include "script/Code_Function.h"
 #include "script/Code_Main.h"
-#include "script/Constant_Main.h"
-#include "script/Function_Table.h"
-#include "script/Variable_BuiltIn.h"
 #include "script/Variable_Main.h"
 #include "world/Event_Action.h"
-#include "world/Function_Game.h"
 
 namespace quarrow::test {
-
-namespace {
-
-void RegisterOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    std::string error;
-    ASSERT_TRUE(World_AddFunctions(&error)) << error;
-    ASSERT_TRUE(Resource_AddFunctions(&error)) << error;
-    RegisterBuiltInVariables();
-    RegisterBuiltInFunctions();
-}
-
-} // namespace
 
 std::string Flat(std::string s) {
     std::string out;
@@ -42,21 +22,11 @@ std::string Flat(std::string s) {
 }
 
 void WorldTest::SetUp() {
-    RegisterOnce();
-    ResetErrorState();
-    ErrorSettings() = RErrorSettings{};
-    ErrorHooks() = RErrorHooks{};
+    script = std::make_unique<CScriptState>(Runner_FunctionFamilies());
     ErrorHooks().show = [this](const std::string& text, bool) {
         errors.push_back(Flat(text));
         return false;
     };
-    ErrorContext().eventType = ErrorContext().eventNumber = 0;
-    ErrorContext().eventObject = ErrorContext().eventAction = 0;
-    for (int i = 0; i < kMaxArguments; ++i) ArgumentSlots()[i].Clear();
-    ArgumentRelative() = false;
-    InitConstants();
-    InitGlobals();
-    SetTreatUninitializedAsZero(false);
     game.rooms.Append(std::make_unique<CRoom>(), "room0");
     game.roomOrder = {0};
     game.lastInstanceId = 100500;
@@ -66,8 +36,7 @@ void WorldTest::SetUp() {
 void WorldTest::TearDown() {
     room = nullptr;
     world.reset();
-    ErrorHooks() = RErrorHooks{};
-    ResetErrorState();
+    script.reset();
 }
 
 int WorldTest::AddSprite(int w, int h, int xorigin, int yorigin, int images) {

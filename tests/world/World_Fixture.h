@@ -4,6 +4,7 @@
 
 #include "data/Game_Data.h"
 #include "script/Code_Error.h"
+#include "script/Script_State.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
 #include "world/Run_Global.h"
@@ -42,6 +43,9 @@ class WorldTest : public ::testing::Test {
     std::string Trace();
     void ClearTrace();
 
+    // The test's own script state, with every family of built-in functions; ends after the
+    // world at TearDown.
+    std::unique_ptr<CScriptState> script;
     CGameData game;
     // Before Start, a world without a game.
     std::unique_ptr<RWorld> world;
