@@ -108,6 +108,8 @@ struct RWorld::REmptyTables {
 
 RWorld::RWorld() : host(std::make_unique<CWorldHost>(*this)), previous_(g_current) {
     g_current = this;
+    // Instance variables are the world's to give, game or no game (--run-script has none).
+    Variables_InstallWorld();
 }
 
 RWorld::RWorld(CGameData& g) : RWorld() {
@@ -116,7 +118,6 @@ RWorld::RWorld(CGameData& g) : RWorld() {
     lastTileId = g.lastTileId;
     debugMode = g.debug;
     ObjectLists_Rebuild();
-    Variables_InstallWorld();
     SetInstanceHost(host.get());
     RErrorContext& c = ErrorContext();
     c.eventDescription = [](int type, int number) { return Event_Name(type, number); };

@@ -55,6 +55,16 @@ class RunScript(unittest.TestCase):
                 "return argument0 * fact(argument0 - 1);\n")
         self.assertEqual(self.run_code(code, "10", name="fact.qs"), (0, "3628800\n", ""))
 
+    def test_the_temporary_instance_has_the_instance_variables_of_a_game(self):
+        # Built-in instance variables read and write as on any instance (speed and direction
+        # give vspeed), and its own variables and arrays are the instance's.
+        code = ("x = 5; y = -7.5; direction = 90; speed = 3;\n"
+                "a[2] = 11; a[0] = 4;\n"
+                "show_debug_message(string(x) + ' ' + string(y) + ' ' + string(speed)"
+                " + ' ' + string(vspeed) + ' ' + string(a[2] + a[0]));\n"
+                "show_debug_message(self.x + other.y)")
+        self.assertEqual(self.run_code(code), (0, "5 -7.50 3 -3 15\n-2.50\n", ""))
+
     def test_seed_option(self):
         code = 's = ""; repeat (8) s += string(irandom(9)); show_debug_message(s)'
         path = os.path.join(self.dir.name, "seed.qs")
