@@ -1,3 +1,4 @@
+// String building: appending to one string, making and comparing short ones.
 var i, s, p, t, n;
 s = "";
 p = "xy";
@@ -7,4 +8,4 @@ for (i = 0; i < 1000000; i += 1) {
     t = p + "z";
     if (t == "xyz") n += 1;
 }
-return s;
+show_debug_message("string of " + string(string_length(s)) + " bytes");

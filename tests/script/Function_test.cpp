@@ -126,7 +126,9 @@ TEST(FunctionTable, RegistryInTableOrderWithTheOfferedHandlers) {
         const bool own = std::string_view(table[i].family) == "Function_Math" ||
                          f->name == "show_debug_message" || f->name == "show_error";
         EXPECT_EQ(f->implemented, f->handler != nullptr) << f->name;
-        if (!own) EXPECT_FALSE(f->implemented) << f->name;
+        if (!own) {
+            EXPECT_FALSE(f->implemented) << f->name;
+        }
     }
     EXPECT_TRUE(Function(FindBuiltInFunction("abs"))->implemented);
 }
