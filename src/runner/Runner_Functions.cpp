@@ -10,9 +10,15 @@ namespace quarrow {
 
 RFunctionFamilies Runner_FunctionFamilies() {
     RFunctionFamilies families = LanguageFunctions();
-    families.insert(families.end(), {GameFunctions(), MotionFunctions(), RoomFunctions(),
-                                     ResourceFunctions(), DrawFunctions(), ImageFunctions(),
-                                     TextFunctions(), WindowFunctions(), TileFunctions()});
+    families.insert(families.end(), {{"Function_Game", GameFunctions()},
+                                     {"Function_Game", MotionFunctions()},
+                                     {"Function_Game", RoomFunctions()},
+                                     {"Function_Resource", ResourceFunctions()},
+                                     {"Function_Graphics", DrawFunctions()},
+                                     {"Function_Graphics", ImageFunctions()},
+                                     {"Function_Graphics", TextFunctions()},
+                                     {"Function_Graphics", WindowFunctions()},
+                                     {"Function_Graphics", TileFunctions()}});
     return families;
 }
 

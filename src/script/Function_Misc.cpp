@@ -22,8 +22,7 @@ void F_show_debug_message(CInstance*, CInstance*, int, RValue&, RValue* a) {
     std::cout << Windows1252ToUtf8(NormalizeLineEnds(text)) << '\n';
 }
 
-// The interaction family's error report, kept here beside the debug message: both are the
-// error display's script side.
+// The error report beside the debug message: both are the error display's script side.
 void F_show_error(CInstance*, CInstance*, int, RValue&, RValue* a) {
     ReportRuntimeError(a[0].Str(), RealIsTrue(a[1].Real()));
 }

@@ -26,21 +26,22 @@ const RFunctionInfo* FindInTable(std::string_view name) {
 }
 
 // Takes the offer of one family into `handlers` (by table position), or refuses it whole.
-void AddFunctionImplementations(std::vector<FunctionHandler>& handlers,
-                                std::span<const RFunctionImpl> impls) {
+void AddFunctionImplementations(std::vector<FunctionHandler>& handlers, const RFunctionUnit& unit) {
     std::vector<size_t> slots;
-    for (const RFunctionImpl& impl : impls) {
+    for (const RFunctionImpl& impl : unit.handlers) {
         const RFunctionInfo* f = FindInTable(impl.name);
-        const char* problem = nullptr;
+        std::string problem;
         if (!f)
             problem = " is not a built-in function.";
         else if (handlers[size_t(f - kTable)] ||
                  std::find(slots.begin(), slots.end(), size_t(f - kTable)) != slots.end())
             problem = " is implemented twice.";
-        if (problem) throw std::invalid_argument(std::string(impl.name) + problem);
+        else if (std::string_view(f->family) != unit.family)
+            problem = std::string(" belongs to ") + f->family + ", not " + unit.family + ".";
+        if (!problem.empty()) throw std::invalid_argument(impl.name + problem);
         slots.push_back(size_t(f - kTable));
     }
-    for (size_t i = 0; i < slots.size(); ++i) handlers[slots[i]] = impls[i].handler;
+    for (size_t i = 0; i < slots.size(); ++i) handlers[slots[i]] = unit.handlers[i].handler;
 }
 
 } // namespace
@@ -50,15 +51,13 @@ std::span<const RFunctionInfo> BuiltInFunctionTable() {
 }
 
 RFunctionFamilies LanguageFunctions() {
-    return {MathFunctions(), MiscFunctions()};
+    return {{"Function_Math", MathFunctions()}, {"Function_Misc", MiscFunctions()}};
 }
 
-void FillFunctionRegistry(CScriptState& state,
-                          std::span<const std::span<const RFunctionImpl>> families) {
+void FillFunctionRegistry(CScriptState& state, std::span<const RFunctionUnit> families) {
     QUARROW_CHECK(state.functions.empty());
     std::vector<FunctionHandler> handlers(std::size(kTable), nullptr);
-    for (std::span<const RFunctionImpl> family : families)
-        AddFunctionImplementations(handlers, family);
+    for (const RFunctionUnit& unit : families) AddFunctionImplementations(handlers, unit);
     for (size_t i = 0; i < std::size(kTable); ++i) {
         FunctionHandler h = handlers[i];
         RegisterFunction(state, kTable[i].name, h, kTable[i].argc, h != nullptr);

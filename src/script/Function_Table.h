@@ -29,8 +29,15 @@ struct RFunctionImpl {
     FunctionHandler handler;
 };
 
+// The handlers of one implementing unit, all of the family the table names for them: a
+// handler sits in the unit of its function's family.
+struct RFunctionUnit {
+    const char* family;
+    std::span<const RFunctionImpl> handlers;
+};
+
 // The handler tables of the implementing units, in the order they are offered.
-using RFunctionFamilies = std::vector<std::span<const RFunctionImpl>>;
+using RFunctionFamilies = std::vector<RFunctionUnit>;
 
 // The language's own tables (math, misc); a full list of the runner starts with them.
 RFunctionFamilies LanguageFunctions();
@@ -38,8 +45,8 @@ RFunctionFamilies LanguageFunctions();
 // Fills the empty registry of `state` with the whole table, in table order: each family's
 // handlers are offered in turn, and functions nobody implements are registered as not
 // implemented. A family that names a function missing from the table, or one already
-// implemented, is refused whole: std::invalid_argument, with the reason as its message.
-void FillFunctionRegistry(CScriptState& state,
-                          std::span<const std::span<const RFunctionImpl>> families);
+// implemented, or one of another family, is refused whole: std::invalid_argument, with the
+// reason as its message.
+void FillFunctionRegistry(CScriptState& state, std::span<const RFunctionUnit> families);
 
 } // namespace quarrow

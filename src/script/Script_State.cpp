@@ -9,7 +9,7 @@ namespace detail {
 CScriptState* g_scriptState = nullptr;
 } // namespace detail
 
-CScriptState::CScriptState(std::span<const std::span<const RFunctionImpl>> families) {
+CScriptState::CScriptState(std::span<const RFunctionUnit> families) {
     RegisterBuiltInVariables(*this);
     if (auto it = builtInIndex.find("argument0"); it != builtInIndex.end())
         argument0Id = it->second;

@@ -31,7 +31,7 @@ class CScriptState {
     // Registers the built-in variables and constants, then fills the function registry from
     // the handler tables of `families`, offered in their order (see FillFunctionRegistry,
     // which throws when one is refused), and becomes the current state.
-    explicit CScriptState(std::span<const std::span<const RFunctionImpl>> families = {});
+    explicit CScriptState(std::span<const RFunctionUnit> families = {});
     // The state current before this one is current again.
     ~CScriptState();
     CScriptState(const CScriptState&) = delete;

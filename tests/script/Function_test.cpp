@@ -41,11 +41,11 @@ TEST(FunctionTable, FamiliesAndArgumentCounts) {
         {"Function_Action", 135},
         {"Function_Math", 63},
         {"Function_Graphics", 206},
-        {"Function_Game", 81},
+        {"Function_Game", 85},
         {"Function_File", 79},
-        {"Function_Interaction", 97},
+        {"Function_Interaction", 96},
         {"Function_DPlay", 29},
-        {"Function_Misc", 95},
+        {"Function_Misc", 92},
         {"Function_Resource", 159},
         {"Function_Particles", 82},
         {"Function_Data_Structures", 110},
@@ -96,10 +96,12 @@ TEST(FunctionTable, OfferedHandlersMustNameFreeFunctions) {
     const RFunctionImpl unknown[] = {{"abs", Nothing}, {"no_such_function", Nothing}};
     const RFunctionImpl missing[] = {{"no_such_function", Nothing}};
     const RFunctionImpl twice[] = {{"d3d_start", Nothing}, {"d3d_start", Nothing}};
-    const std::pair<std::span<const RFunctionImpl>, std::string> cases[] = {
-        {unknown, "abs is implemented twice."},
-        {missing, "no_such_function is not a built-in function."},
-        {twice, "d3d_start is implemented twice."},
+    const RFunctionImpl elsewhere[] = {{"d3d_end", Nothing}, {"sound_play", Nothing}};
+    const std::pair<RFunctionUnit, std::string> cases[] = {
+        {{"Function_Math", unknown}, "abs is implemented twice."},
+        {{"Function_Misc", missing}, "no_such_function is not a built-in function."},
+        {{"Function_3D", twice}, "d3d_start is implemented twice."},
+        {{"Function_3D", elsewhere}, "sound_play belongs to Function_Sound, not Function_3D."},
     };
     for (const auto& [family, error] : cases) {
         RFunctionFamilies families = LanguageFunctions();
