@@ -10,6 +10,10 @@ int64_t SteadyMicroseconds() {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+uint64_t ClockTicks() {
+    return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
 void SleepMicroseconds(int64_t us) {
     if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
 }

@@ -8,6 +8,8 @@ namespace quarrow::platform {
 
 // Microseconds of a monotonic clock from an arbitrary origin.
 int64_t SteadyMicroseconds();
+// Ticks of the same clock at its full resolution; only their change matters (seeds).
+uint64_t ClockTicks();
 // Sleeps at least `us` microseconds (nothing for 0 or less).
 void SleepMicroseconds(int64_t us);
 // Gives the rest of the time slice to other threads.

@@ -1,6 +1,7 @@
 #include "platform/Platform_File.h"
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace quarrow::platform {
@@ -14,6 +15,13 @@ std::string SelfExecutablePath() {
 bool FileExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
+}
+
+bool AppendToFile(const char* path, std::string_view text, bool truncate) {
+    std::ofstream out(path, std::ios::binary | (truncate ? std::ios::trunc : std::ios::app));
+    if (!out) return false;
+    out.write(text.data(), std::streamsize(text.size()));
+    return bool(out);
 }
 
 std::string CurrentDirectory() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace quarrow::platform {
 
@@ -11,5 +12,8 @@ std::string SelfExecutablePath();
 std::string CurrentDirectory();
 // Whether something exists at the host path (errors count as not).
 bool FileExists(const std::string& path);
+// Writes `text` at the end of the file, or in its place when `truncate`; false when the file
+// cannot be written.
+bool AppendToFile(const char* path, std::string_view text, bool truncate);
 
 } // namespace quarrow::platform

@@ -1,5 +1,6 @@
 #include "runner/DataNew_Main.h"
 
+#include "platform/Platform_File.h"
 #include "platform/Support_File.h"
 
 #include <algorithm>
@@ -26,12 +27,6 @@ bool HasFolderPart(const std::string& name) {
     return name.find_first_of("\\/") != std::string::npos;
 }
 
-std::string WorkingDirectory() {
-    std::error_code ec;
-    fs::path p = fs::current_path(ec);
-    return ec ? std::string() : p.string();
-}
-
 // The host folder of a game folder path (mode 3).
 std::optional<std::string> HostFolder(std::string folder) {
     std::replace(folder.begin(), folder.end(), '\\', '/');
@@ -44,7 +39,7 @@ std::optional<std::string> HostFolder(std::string folder) {
         return folder;
     }
     if (folder[0] == '/') return folder;
-    const std::string cwd = WorkingDirectory();
+    const std::string cwd = platform::CurrentDirectory();
     if (cwd.empty()) return std::nullopt;
     return cwd + "/" + folder;
 }
@@ -63,7 +58,7 @@ std::string DataFile_Target(const CDataFile& file, const RDataFileContext& conte
         target = platform::JoinInside(context.tempFolder, file.fileName);
         break;
     case kExportGameFolder:
-        target = platform::JoinInside(WorkingDirectory(), file.fileName);
+        target = platform::JoinInside(platform::CurrentDirectory(), file.fileName);
         break;
     case kExportGivenFolder:
         if (std::optional<std::string> folder = HostFolder(file.exportFolder))

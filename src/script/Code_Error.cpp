@@ -1,7 +1,7 @@
 #include "script/Code_Error.h"
 
 #include "data/Text_Encoding.h"
-#include "platform/Platform_System.h"
+#include "platform/Platform_File.h"
 #include "script/Code_Main.h"
 #include "script/Script_State.h"
 

@@ -1,7 +1,7 @@
 #include "script/Function_Math.h"
 
 #include "data/Support_Real.h"
-#include "platform/Platform_System.h"
+#include "platform/Platform_Clock.h"
 #include "script/Code_Error.h"
 #include "script/Script_State.h"
 #include "script/Variable_Class.h"
