@@ -2,6 +2,7 @@
 
 #include "graphics/Function_Graphics.h"
 #include "runner/Function_Resource.h"
+#include "world/Function_Action.h"
 #include "world/Function_Game.h"
 #include "world/Path_Main.h"
 #include "world/Run_Main.h"
@@ -18,7 +19,9 @@ RFunctionFamilies Runner_FunctionFamilies() {
                                      {"Function_Graphics", ImageFunctions()},
                                      {"Function_Graphics", TextFunctions()},
                                      {"Function_Graphics", WindowFunctions()},
-                                     {"Function_Graphics", TileFunctions()}});
+                                     {"Function_Graphics", TileFunctions()},
+                                     {"Function_Action", ActionFunctions()},
+                                     {"Function_Action", ActionDrawFunctions()}});
     return families;
 }
 

@@ -6,6 +6,8 @@
 // below, so that units need not see the whole game data.
 #pragma once
 
+#include "world/Motion_Grid.h"
+#include "world/Motion_Potential.h"
 #include "world/Object_Lists.h"
 #include "world/Path_Class.h"
 #include "world/Run_Hooks.h"
@@ -107,6 +109,10 @@ struct RWorld {
     std::string tempDirectory;    // game form ("Z:\...")
     std::string programDirectory; // game form, without a trailing separator
     RInputValues input;
+
+    // ---- motion planning: grids live until destroyed, the settings for the whole game ----
+    RGridTable gridTable;
+    RPotentialSettings potential;
 
     // The current directory in game form; unset, the process's own, with drive Z: as root.
     std::function<std::string()> workingDirectory;

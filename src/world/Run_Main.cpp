@@ -267,6 +267,17 @@ bool LookupName(std::string_view name, double& value) {
 
 } // namespace
 
+void Run_Redraw() {
+    const RRunHooks& h = World().hooks;
+    Call(h.drawRoom);
+    Call(h.presentFrame);
+}
+
+void Run_Wait(int64_t us) {
+    Clock().Wait(std::min(us, kMaxSleep));
+    Call(World().hooks.processMessages);
+}
+
 // ---- clocks ----
 
 CRealClock::CRealClock() : base_(platform::SteadyMicroseconds()) {}
