@@ -4,6 +4,8 @@
 #include "runner/Function_Resource.h"
 #include "world/Function_Action.h"
 #include "world/Function_Game.h"
+#include "world/Motion_Grid.h"
+#include "world/Motion_Potential.h"
 #include "world/Path_Main.h"
 #include "world/Run_Main.h"
 
@@ -14,6 +16,9 @@ RFunctionFamilies Runner_FunctionFamilies() {
     families.insert(families.end(), {{"Function_Game", GameFunctions()},
                                      {"Function_Game", MotionFunctions()},
                                      {"Function_Game", RoomFunctions()},
+                                     {"Function_Game", GridFunctions()},
+                                     {"Function_Game", PlannerFunctions()},
+                                     {"Function_Game", GridDrawFunctions()},
                                      {"Function_Resource", ResourceFunctions()},
                                      {"Function_Graphics", DrawFunctions()},
                                      {"Function_Graphics", ImageFunctions()},

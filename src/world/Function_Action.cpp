@@ -11,6 +11,7 @@
 #include "script/Script_Main.h"
 #include "world/Event_Action.h"
 #include "world/Instance_Class.h"
+#include "world/Motion_Move.h"
 #include "world/Motion_Potential.h"
 #include "world/Object_Lists.h"
 #include "world/Path_Main.h"
@@ -20,6 +21,7 @@
 #include "world/Run_Main.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -132,6 +134,28 @@ void F_action_set_friction(CInstance* self, CInstance*, int, RValue&, RValue* a)
     if (self) self->friction = Rel(ArgReal(a, 0), self->friction);
 }
 
+void F_action_move_point(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    if (self) Move_TowardsPoint(*self, RelX(self, a, 0), RelY(self, a, 1), ArgReal(a, 2));
+}
+
+void F_action_move_random(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    if (self) Move_Random(*self, ArgReal(a, 0), ArgReal(a, 1));
+}
+
+void F_action_snap(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    if (self) Move_Snap(*self, ArgReal(a, 0), ArgReal(a, 1));
+}
+
+// Against 0 solid instances, 1 all.
+void F_action_move_contact(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    if (self) Move_Contact(*self, ArgFlag(a, 2), ArgReal(a, 0), ArgReal(a, 1));
+}
+
+// Against all instances only for exactly 1.
+void F_action_bounce(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    if (self) Move_Bounce(*self, ArgFlag(a, 0), ArgReal(a, 1) == 1);
+}
+
 void F_action_move_to(CInstance* self, CInstance*, int, RValue&, RValue* a) {
     if (self) self->SetPosition(RelX(self, a, 0), RelY(self, a, 1));
 }
@@ -188,6 +212,16 @@ void F_action_path_speed(CInstance* self, CInstance*, int, RValue&, RValue* a) {
     if (self) self->path_speed = Rel(ArgReal(a, 0), self->path_speed);
 }
 
+// The goal relative when asked; stopat 0 solid instances only, 1 all.
+template <bool kPotential>
+void F_planner_step(CInstance* self, CInstance*, int, RValue& r, RValue* a) {
+    if (!self) return;
+    const double gx = RelX(self, a, 0), gy = RelY(self, a, 1);
+    const bool all = ArgFlag(a, 3);
+    SetTruth(r, kPotential ? MP_PotentialStep(*self, kInstAll, all, gx, gy, ArgReal(a, 2))
+                           : MP_LinearStep(*self, kInstAll, all, gx, gy, ArgReal(a, 2)));
+}
+
 // ---- instances ----
 
 void F_action_create_object(CInstance* self, CInstance*, int, RValue&, RValue* a) {
@@ -233,6 +267,10 @@ void F_action_change_object(CInstance* self, CInstance*, int, RValue&, RValue* a
 
 void F_action_kill_object(CInstance* self, CInstance*, int, RValue&, RValue*) {
     Command_Destroy(self);
+}
+
+void F_action_kill_position(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    Command_PositionDestroy(RelX(self, a, 0), RelY(self, a, 1));
 }
 
 // ---- sprites ----
@@ -358,6 +396,23 @@ void F_action_set_timeline_speed(CInstance* self, CInstance*, int, RValue&, RVal
 
 // ---- questions and code ----
 
+// Only 0 tests against solid instances, anything else against all.
+bool PlaceEmpty(CInstance* self, const RValue* a) {
+    return self && Place_Test(*self, ArgInt(a, 2) != 0, RelX(self, a, 0), RelY(self, a, 1));
+}
+
+void F_action_if_empty(CInstance* self, CInstance*, int, RValue& r, RValue* a) {
+    SetTruth(r, PlaceEmpty(self, a));
+}
+
+void F_action_if_collision(CInstance* self, CInstance*, int, RValue& r, RValue* a) {
+    SetTruth(r, self && !PlaceEmpty(self, a));
+}
+
+void F_action_if_object(CInstance* self, CInstance*, int, RValue& r, RValue* a) {
+    SetTruth(r, self && Place_Meeting(*self, RelX(self, a, 1), RelY(self, a, 2), ArgInt(a, 0)));
+}
+
 void F_action_if_number(CInstance* self, CInstance* other, int, RValue& r, RValue* a) {
     const RValue n = CallBuiltIn("instance_number", self, other, {a[0]});
     SetTruth(r, Compare(n.Real() - ArgReal(a, 1), ArgInt(a, 2)));
@@ -390,8 +445,13 @@ void F_action_if_mouse(CInstance* self, CInstance* other, int, RValue& r, RValue
                     RealIsTrue(CallBuiltIn("mouse_check_button_pressed", self, other, {b}).Real()));
 }
 
-void F_action_if_aligned(CInstance* self, CInstance* other, int, RValue& r, RValue* a) {
-    r = CallBuiltIn("place_snapped", self, other, {a[0], a[1]});
+// As place_snapped: an axis whose snap is above 0 is aligned within 0.001.
+void F_action_if_aligned(CInstance* self, CInstance*, int, RValue& r, RValue* a) {
+    if (!self) return;
+    auto aligned = [](double v, double snap) {
+        return !(snap > 0) || std::fabs(v - std::nearbyint(v / snap) * snap) < 0.001;
+    };
+    SetTruth(r, aligned(self->x, ArgReal(a, 0)) && aligned(self->y, ArgReal(a, 1)));
 }
 
 void F_action_if_variable(CInstance*, CInstance*, int, RValue& r, RValue* a) {
@@ -474,6 +534,7 @@ void F_nothing(CInstance*, CInstance*, int, RValue&, RValue*) {}
 
 constexpr RFunctionImpl kFunctions[] = {
     {"action_another_room", F_action_another_room},
+    {"action_bounce", F_action_bounce},
     {"action_change_object", F_action_change_object},
     {"action_create_object", F_action_create_object},
     {"action_create_object_motion", F_action_create_object_motion},
@@ -487,19 +548,27 @@ constexpr RFunctionImpl kFunctions[] = {
     {"action_highscore", F_nothing},
     {"action_if", F_action_if},
     {"action_if_aligned", F_action_if_aligned},
+    {"action_if_collision", F_action_if_collision},
     {"action_if_dice", F_action_if_dice},
+    {"action_if_empty", F_action_if_empty},
     {"action_if_health", F_action_if_health},
     {"action_if_life", F_action_if_life},
     {"action_if_mouse", F_action_if_mouse},
     {"action_if_next_room", F_action_if_next_room},
     {"action_if_number", F_action_if_number},
+    {"action_if_object", F_action_if_object},
     {"action_if_previous_room", F_action_if_previous_room},
     {"action_if_score", F_action_if_score},
     {"action_if_variable", F_action_if_variable},
     {"action_inherited", F_action_inherited},
     {"action_kill_object", F_action_kill_object},
+    {"action_kill_position", F_action_kill_position},
     {"action_line_color", F_nothing},
+    {"action_linear_step", F_planner_step<false>},
     {"action_move", F_action_move},
+    {"action_move_contact", F_action_move_contact},
+    {"action_move_point", F_action_move_point},
+    {"action_move_random", F_action_move_random},
     {"action_move_start", F_action_move_start},
     {"action_move_to", F_action_move_to},
     {"action_next_room", F_action_next_room},
@@ -508,6 +577,7 @@ constexpr RFunctionImpl kFunctions[] = {
     {"action_path_old", F_nothing},
     {"action_path_position", F_action_path_position},
     {"action_path_speed", F_action_path_speed},
+    {"action_potential_step", F_planner_step<true>},
     {"action_previous_room", F_action_previous_room},
     {"action_restart_game", F_action_restart_game},
     {"action_reverse_xdir", F_action_reverse_xdir},
@@ -528,6 +598,7 @@ constexpr RFunctionImpl kFunctions[] = {
     {"action_set_timeline_speed", F_action_set_timeline_speed},
     {"action_set_vspeed", F_action_set_vspeed},
     {"action_sleep", F_action_sleep},
+    {"action_snap", F_action_snap},
     {"action_sprite_color", F_action_sprite_color},
     {"action_sprite_set", F_action_sprite_set},
     {"action_sprite_transform", F_action_sprite_transform},

@@ -1,6 +1,7 @@
 #include "world/Run_Command.h"
 
 #include "script/Code_Error.h"
+#include "world/Collision_Main.h"
 #include "world/Event_Action.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Lists.h"
@@ -59,6 +60,16 @@ CInstance* Command_Change(CInstance* inst, int32_t object, bool performEvent) {
     room->IdChanged(fresh, madeWith);
     if (performEvent) Event_Perform(fresh, fresh, kEvCreate, 0);
     return fresh;
+}
+
+void Command_PositionDestroy(double x, double y) {
+    const CRunRoom* room = World().room;
+    const int n = room ? room->ActiveCount() : 0;
+    for (int i = 0; i < n; ++i) {
+        room = World().room;
+        CInstance* inst = room ? room->ActiveAt(i) : nullptr;
+        if (inst && Instance_CollidePoint(*inst, x, y, true)) Command_Destroy(inst);
+    }
 }
 
 void Command_SetSprite(CInstance* inst, int32_t sprite) {

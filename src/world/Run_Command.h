@@ -23,6 +23,9 @@ void Command_Destroy(CInstance* inst);
 // gets its create event. A missing object reports "Asking to change into non-existing
 // object: " + number and changes nothing. Answers the new instance or null.
 CInstance* Command_Change(CInstance* inst, int32_t object, bool performEvent);
+// Destroys every active instance (the count taken first) whose precise point test at (x, y)
+// succeeds.
+void Command_PositionDestroy(double x, double y);
 // "Setting instance to non-existing sprite: " + number when the sprite does not exist.
 void Command_SetSprite(CInstance* inst, int32_t sprite);
 
