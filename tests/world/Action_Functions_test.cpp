@@ -301,6 +301,11 @@ TEST_F(ActionFunctions, QuestionsTable) {
     EXPECT_EQ(Act("action_if_variable(1, \"1\", 0)").Real(), 0);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("Cannot compare arguments."), std::string::npos);
+    // Any value but the three buttons asks for no button held.
+    World().input.mouseButton = 0;
+    EXPECT_EQ(Act("action_if_mouse(0)").Real(), 1);
+    World().input.mouseButton = 2;
+    EXPECT_EQ(Act("action_if_mouse(4)").Real(), 0);
     // About one in six.
     SetRandomSeed(11);
     int yes = 0;
