@@ -16,6 +16,7 @@
 #include "world/Object_Lists.h"
 #include "world/Path_Main.h"
 #include "world/Room_Class.h"
+#include "world/Run_Collision.h"
 #include "world/Run_Global.h"
 #include "world/Trigger_Main.h"
 
@@ -295,6 +296,10 @@ RRunHooks& RunHooks() {
 
 RRunOptions& RunOptions() {
     return World().options;
+}
+
+IRunClock& Run_Clock() {
+    return Clock();
 }
 
 void Run_InstallNames() {
@@ -582,7 +587,7 @@ void Run_Step() {
     Motion();
     OutsideAndBoundary();
     if (Pending()) return;
-    Call(w.hooks.collisionEvents);
+    Run_CollisionEvents();
     if (Pending()) return;
     TriggersAndStep(kStepEnd);
     if (Pending()) return;

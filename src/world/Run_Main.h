@@ -21,6 +21,8 @@ class CInstance;
 
 RRunHooks& RunHooks();
 RRunOptions& RunOptions();
+// The clock that paces the loop: the options' clock, else the real one.
+IRunClock& Run_Clock();
 
 // Makes the game's resource names and trigger constants known to the compiler.
 void Run_InstallNames();
