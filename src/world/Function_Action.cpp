@@ -353,10 +353,10 @@ void F_action_set_alarm(CInstance* self, CInstance*, int, RValue&, RValue* a) {
     self->SetAlarm(alarm, Relative() && current >= 0 ? int32_t(int64_t(current) + steps) : steps);
 }
 
+// As sleep, after showing the room as it is now when asked.
 void F_action_sleep(CInstance*, CInstance*, int, RValue&, RValue* a) {
     if (ArgFlag(a, 1)) Run_Redraw();
-    const double us = std::clamp(ArgReal(a, 0) * 1000, 0.0, double(kMaxSleep));
-    Run_Wait(RoundToInt64(us));
+    Run_Clock().Wait(RoundToInt64(ArgReal(a, 0) * 1000));
 }
 
 void F_action_set_timeline(CInstance* self, CInstance*, int, RValue&, RValue* a) {

@@ -62,16 +62,6 @@ CInstance* Command_Change(CInstance* inst, int32_t object, bool performEvent) {
     return fresh;
 }
 
-void Command_PositionDestroy(double x, double y) {
-    const CRunRoom* room = World().room;
-    const int n = room ? room->ActiveCount() : 0;
-    for (int i = 0; i < n; ++i) {
-        room = World().room;
-        CInstance* inst = room ? room->ActiveAt(i) : nullptr;
-        if (inst && Instance_CollidePoint(*inst, x, y, true)) Command_Destroy(inst);
-    }
-}
-
 void Command_SetSprite(CInstance* inst, int32_t sprite) {
     if (!GameSprite(sprite)) {
         ReportRuntimeError("Setting instance to non-existing sprite: " + std::to_string(sprite),
@@ -79,6 +69,35 @@ void Command_SetSprite(CInstance* inst, int32_t sprite) {
         return;
     }
     if (inst) inst->SetSprite(sprite);
+}
+
+namespace {
+
+// Every active instance by position, the count taken first (the visit may add, destroy or
+// deactivate instances), that covers the point when it is reached.
+template <class F> void ForEachAtPoint(double x, double y, F visit) {
+    const CRunRoom* room = World().room;
+    const int n = room ? room->ActiveCount() : 0;
+    for (int i = 0; i < n; ++i) {
+        room = World().room;
+        CInstance* inst = room ? room->ActiveAt(i) : nullptr;
+        if (inst && Instance_CollidePoint(*inst, x, y, true)) visit(inst);
+    }
+}
+
+} // namespace
+
+void Command_PositionDestroy(double x, double y) {
+    ForEachAtPoint(x, y, [](CInstance* inst) { Command_Destroy(inst); });
+}
+
+void Command_PositionChange(double x, double y, int32_t object, bool performEvent) {
+    if (!GameObject(object)) {
+        ReportRuntimeError("Asking to change into non-existing object: " + std::to_string(object),
+                           false);
+        return;
+    }
+    ForEachAtPoint(x, y, [&](CInstance* inst) { Command_Change(inst, object, performEvent); });
 }
 
 } // namespace quarrow

@@ -23,10 +23,12 @@ void Command_Destroy(CInstance* inst);
 // gets its create event. A missing object reports "Asking to change into non-existing
 // object: " + number and changes nothing. Answers the new instance or null.
 CInstance* Command_Change(CInstance* inst, int32_t object, bool performEvent);
-// Destroys every active instance (the count taken first) whose precise point test at (x, y)
-// succeeds.
-void Command_PositionDestroy(double x, double y);
 // "Setting instance to non-existing sprite: " + number when the sprite does not exist.
 void Command_SetSprite(CInstance* inst, int32_t sprite);
+// Destroys (changes into `object`) every active instance, the count taken first, whose
+// precise point test at (x, y) succeeds when it is reached. The object is checked once first,
+// with the message of Command_Change.
+void Command_PositionDestroy(double x, double y);
+void Command_PositionChange(double x, double y, int32_t object, bool performEvent);
 
 } // namespace quarrow

@@ -16,6 +16,7 @@
 #include "world/Object_Lists.h"
 #include "world/Path_Main.h"
 #include "world/Room_Class.h"
+#include "world/Run_Collision.h"
 #include "world/Run_Global.h"
 #include "world/Trigger_Main.h"
 
@@ -273,11 +274,6 @@ void Run_Redraw() {
     Call(h.presentFrame);
 }
 
-void Run_Wait(int64_t us) {
-    Clock().Wait(std::min(us, kMaxSleep));
-    Call(World().hooks.processMessages);
-}
-
 // ---- clocks ----
 
 CRealClock::CRealClock() : base_(platform::SteadyMicroseconds()) {}
@@ -306,6 +302,10 @@ RRunHooks& RunHooks() {
 
 RRunOptions& RunOptions() {
     return World().options;
+}
+
+IRunClock& Run_Clock() {
+    return Clock();
 }
 
 void Run_InstallNames() {
@@ -593,7 +593,7 @@ void Run_Step() {
     Motion();
     OutsideAndBoundary();
     if (Pending()) return;
-    Call(w.hooks.collisionEvents);
+    Run_CollisionEvents();
     if (Pending()) return;
     TriggersAndStep(kStepEnd);
     if (Pending()) return;

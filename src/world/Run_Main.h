@@ -21,6 +21,8 @@ class CInstance;
 
 RRunHooks& RunHooks();
 RRunOptions& RunOptions();
+// The clock that paces the loop: the options' clock, else the real one.
+IRunClock& Run_Clock();
 
 // Makes the game's resource names and trigger constants known to the compiler.
 void Run_InstallNames();
@@ -46,10 +48,6 @@ void Run_SingleStep();
 
 // Draws the room and presents the frame now, as the step's end does.
 void Run_Redraw();
-// Stops the game for `us` microseconds on the loop's clock; window messages are processed
-// afterwards.
-constexpr int64_t kMaxSleep = int64_t(3600) * 1000000;
-void Run_Wait(int64_t us);
 // The time lines of the active instances advance one step.
 void Run_TimeLines();
 // View following in the current room.

@@ -434,13 +434,12 @@ TEST_F(ActionFunctions, RoomsGameCursorAndSleep) {
     std::string calls;
     w.hooks.drawRoom = [&] { calls += "d"; };
     w.hooks.presentFrame = [&] { calls += "p"; };
-    w.hooks.processMessages = [&] { calls += "m"; };
     Act("action_sleep(5, 0)");
     EXPECT_EQ(clock.Now(), 5000);
-    EXPECT_EQ(calls, "m");
+    EXPECT_EQ(calls, "");
     Act("action_sleep(2.5, 1)");
     EXPECT_EQ(clock.Now(), 7500);
-    EXPECT_EQ(calls, "mdpm");
+    EXPECT_EQ(calls, "dp");
     Act("action_sleep(-3, 0)");
     EXPECT_EQ(clock.Now(), 7500);
     // The six kept for old games do nothing.
