@@ -445,13 +445,8 @@ void F_action_if_mouse(CInstance* self, CInstance* other, int, RValue& r, RValue
                     RealIsTrue(CallBuiltIn("mouse_check_button_pressed", self, other, {b}).Real()));
 }
 
-// As place_snapped: an axis whose snap is above 0 is aligned within 0.001.
-void F_action_if_aligned(CInstance* self, CInstance*, int, RValue& r, RValue* a) {
-    if (!self) return;
-    auto aligned = [](double v, double snap) {
-        return !(snap > 0) || std::fabs(v - std::nearbyint(v / snap) * snap) < 0.001;
-    };
-    SetTruth(r, aligned(self->x, ArgReal(a, 0)) && aligned(self->y, ArgReal(a, 1)));
+void F_action_if_aligned(CInstance* self, CInstance* other, int, RValue& r, RValue* a) {
+    r = CallBuiltIn("place_snapped", self, other, {a[0], a[1]});
 }
 
 void F_action_if_variable(CInstance*, CInstance*, int, RValue& r, RValue* a) {
