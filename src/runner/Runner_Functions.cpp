@@ -3,6 +3,7 @@
 #include "graphics/Function_Graphics.h"
 #include "runner/Function_Resource.h"
 #include "world/Function_Game.h"
+#include "world/IO_Main.h"
 #include "world/Path_Main.h"
 #include "world/Run_Main.h"
 
@@ -18,7 +19,8 @@ RFunctionFamilies Runner_FunctionFamilies() {
                                      {"Function_Graphics", ImageFunctions()},
                                      {"Function_Graphics", TextFunctions()},
                                      {"Function_Graphics", WindowFunctions()},
-                                     {"Function_Graphics", TileFunctions()}});
+                                     {"Function_Graphics", TileFunctions()},
+                                     {"Function_Interaction", InteractionFunctions()}});
     return families;
 }
 
