@@ -4,6 +4,7 @@
 #include "data/Sprite_Class.h"
 #include "data/Support_Real.h"
 #include "data/Support_Stream.h"
+#include "world/Collision_Grid.h"
 #include "world/Run_Global.h"
 
 #include <algorithm>
@@ -64,6 +65,7 @@ void CInstance::ZeroFields() {
     path_scale = 0;
     timeline_index = 0;
     timeline_speed = 0;
+    BoxMayHaveChanged();
 }
 
 void CInstance::Create(double nx, double ny, int32_t newId, int32_t object) {
@@ -207,6 +209,15 @@ bool CInstance::HasShape() const {
 }
 
 void CInstance::ComputeBoundingBox() {
+    ComputeBox();
+    BoxMayHaveChanged();
+}
+
+void CInstance::BoxMayHaveChanged() {
+    if (roomLink.grid) roomLink.grid->Moved(*this);
+}
+
+void CInstance::ComputeBox() {
     const CSprite* s = MaskSprite();
     if (!s) {
         bbox_left = bbox_top = bbox_right = bbox_bottom = kNoBox;
@@ -240,7 +251,9 @@ void CInstance::ComputeBoundingBox() {
 }
 
 void CInstance::Assign(const CInstance& source) {
-    if (this != &source) *this = source;
+    if (this == &source) return;
+    *this = source;
+    BoxMayHaveChanged();
 }
 
 void CInstance::Write(CStream& s) const {
@@ -318,6 +331,7 @@ bool CInstance::Read(CStream& s) {
     timeline_running = s.ReadBoolean();
     timeline_loop = s.ReadBoolean();
     creationCode = s.ReadString();
+    BoxMayHaveChanged();
     return variables.ReadFromStream(s);
 }
 

@@ -11,9 +11,25 @@
 
 namespace quarrow {
 
+class CCollisionGrid;
 class CObject;
 class CSprite;
 class CStream;
+
+// Where a room keeps an instance: its place in the active list and in its object's exact list,
+// and the collision grid that holds its box with the cells it occupies. It belongs to the
+// instance's place, not to its fields: copying an instance never copies it.
+struct RRoomLink {
+    CCollisionGrid* grid = nullptr;
+    int32_t order = -1;
+    int32_t exactIndex = -1;
+    int32_t cellX0 = 0, cellY0 = 0, cellX1 = -1, cellY1 = -1;
+    int32_t bigIndex = -1; // in the grid's list of large instances, or -1
+
+    RRoomLink() = default;
+    RRoomLink(const RRoomLink&) {}
+    RRoomLink& operator=(const RRoomLink&) { return *this; }
+};
 
 class CInstance {
   public:
@@ -68,6 +84,7 @@ class CInstance {
     // Whether the sprite or the mask index names an existing sprite: the instance then
     // occupies its bounding box, otherwise only its position.
     bool HasShape() const;
+    // Recomputes the bounding box and tells the room's collision grid when it changed.
     void ComputeBoundingBox();
 
     // Copies every field of source, its id, flags and variables included.
@@ -122,6 +139,12 @@ class CInstance {
     bool timeline_running = false;
     bool timeline_loop = false;
     std::string creationCode;
+
+    RRoomLink roomLink;
+
+  private:
+    void ComputeBox();
+    void BoxMayHaveChanged();
 };
 
 // The host for code that runs outside any room (`--run-script`): one instance that no list

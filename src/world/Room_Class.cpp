@@ -138,6 +138,7 @@ bool CRunRoom::Read(CStream& s) {
                            &v.speedVertical, &v.follow})
             *i = s.ReadInteger();
     }
+    for (auto& p : active_) grid_.Remove(*p);
     active_.clear();
     deactivated_.clear();
     RebuildObjectLists();
@@ -268,7 +269,7 @@ CInstance* CRunRoom::AddInstance(int32_t object, double x, double y) {
 CInstance* CRunRoom::Append(std::unique_ptr<CInstance> inst) {
     CInstance* p = inst.get();
     active_.push_back(std::move(inst));
-    Enter(p);
+    Enter(p, int(active_.size()) - 1);
     return p;
 }
 
@@ -300,12 +301,16 @@ void CRunRoom::Index(CInstance* inst) {
     if (it->second.inst->destroyed) it->second.inst = inst;
 }
 
-void CRunRoom::Enter(CInstance* inst) {
+void CRunRoom::Enter(CInstance* inst, int order) {
     const int32_t object = inst->object_index;
     const size_t objects = size_t(GameObjectCount());
+    inst->roomLink.order = order;
+    inst->roomLink.exactIndex = -1;
+    grid_.Insert(*inst);
     if (object >= 0 && size_t(object) < objects) {
         if (exact_.size() < objects) exact_.resize(objects);
         if (family_.size() < objects) family_.resize(objects);
+        inst->roomLink.exactIndex = int32_t(exact_[size_t(object)].size());
         exact_[size_t(object)].push_back(inst);
         for (int32_t o = object; o >= 0; o = Object_Parent(o)) family_[size_t(o)].push_back(inst);
     }
@@ -314,6 +319,8 @@ void CRunRoom::Enter(CInstance* inst) {
 
 void CRunRoom::RemoveDestroyed() {
     const size_t before = active_.size();
+    for (auto& p : active_)
+        if (p->destroyed) grid_.Remove(*p);
     std::erase_if(active_, [](const std::unique_ptr<CInstance>& p) { return p->destroyed; });
     if (active_.size() != before) RebuildObjectLists();
 }
@@ -325,7 +332,10 @@ void CRunRoom::ApplyActivation() {
                      std::any_of(deactivated_.begin(), deactivated_.end(), toActivate);
     if (!any) return;
     std::vector<std::unique_ptr<CInstance>> stayActive, stayDeactivated, leaving, coming;
-    for (auto& p : active_) (p->deactivated ? leaving : stayActive).push_back(std::move(p));
+    for (auto& p : active_) {
+        if (p->deactivated) grid_.Remove(*p);
+        (p->deactivated ? leaving : stayActive).push_back(std::move(p));
+    }
     for (auto& p : deactivated_)
         (p->deactivated ? stayDeactivated : coming).push_back(std::move(p));
     for (auto& p : coming) stayActive.push_back(std::move(p));
@@ -351,7 +361,7 @@ void CRunRoom::RebuildObjectLists() {
     for (auto& l : exact_) l.clear();
     for (auto& l : family_) l.clear();
     byId_.clear();
-    for (auto& p : active_) Enter(p.get());
+    for (size_t i = 0; i < active_.size(); ++i) Enter(active_[i].get(), int(i));
     QUARROW_CHECK(ListsConsistent());
 }
 
@@ -374,7 +384,8 @@ bool CRunRoom::ListsConsistent() const {
     }
     for (const auto& p : active_)
         if (p->object_index >= 0 && size_t(p->object_index) < exact_.size()) ++inRange;
-    return listed == inRange && indexed == int64_t(active_.size());
+    return listed == inRange && indexed == int64_t(active_.size()) &&
+           grid_.Count() == int(active_.size());
 }
 
 CInstance* CRunRoom::FindInstance(int32_t id) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/Room_Main.h"
+#include "world/Collision_Grid.h"
 #include "world/Instance_Class.h"
 
 #include <array>
@@ -104,6 +105,9 @@ class CRunRoom : public RRoomSettings {
     CInstance* FindInstance(int32_t id) const;
     // Tells the room that an active instance now has another id than `oldId`.
     void IdChanged(CInstance* inst, int32_t oldId);
+    // The boxes of the active instances; each instance's place in the active list and in its
+    // exact list is in its room link.
+    const CCollisionGrid& Grid() const { return grid_; }
 
   private:
     using Lists = std::vector<std::vector<CInstance*>>;
@@ -115,7 +119,9 @@ class CRunRoom : public RRoomSettings {
         const std::vector<CInstance*>& v = l[size_t(object)];
         return i >= 0 && size_t(i) < v.size() ? v[size_t(i)] : nullptr;
     }
-    void Enter(CInstance* inst);
+    // Enters an active instance at position `order` of the active list into its object's lists,
+    // the id index and the grid.
+    void Enter(CInstance* inst, int order);
     void Index(CInstance* inst);
     // Whether the per-object lists and the id index hold exactly the active instances.
     bool ListsConsistent() const;
@@ -135,6 +141,8 @@ class CRunRoom : public RRoomSettings {
         int32_t count;
     };
     std::unordered_map<int32_t, RIdEntry> byId_;
+    // After the lists: it goes first and unlinks the instances it still holds.
+    CCollisionGrid grid_;
 };
 
 } // namespace quarrow

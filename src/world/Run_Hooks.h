@@ -90,6 +90,9 @@ struct RRunOptions {
     std::optional<uint32_t> seed;
     // Unset: a real clock.
     IRunClock* clock = nullptr;
+    // Collision searches, place tests and the collision step walk the instance lists instead
+    // of asking the room's grid (the reference the grid's answers are compared with).
+    bool bruteForceCollisions = false;
 };
 struct RLoopState {
     bool running = false;
