@@ -102,9 +102,10 @@ class SdlJoysticks final : public Joysticks {
                     changed({EInputEvent::JoystickAxis, i + 1, a, now.axis[size_t(a)], {}});
             for (int32_t b = 0; b < 32; ++b) {
                 const bool d = (now.pressed >> b) & 1u, w = (was.pressed >> b) & 1u;
-                if (d != w)
-                    changed({d ? EInputEvent::JoystickButton : EInputEvent::JoystickRelease, i + 1,
-                             b + 1, 0, {}});
+                if (d == w) continue;
+                const EInputEvent kind =
+                    d ? EInputEvent::JoystickButton : EInputEvent::JoystickRelease;
+                changed({kind, i + 1, b + 1, 0, {}});
             }
             if (now.pov != was.pov) changed({EInputEvent::JoystickPov, i + 1, now.pov, 0, {}});
             was = now;

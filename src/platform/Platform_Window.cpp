@@ -129,9 +129,7 @@ class HeadlessWindow final : public Window {
 
 class SdlWindow final : public Window {
   public:
-    SdlWindow(SDL_Window* window) : window_(window) {
-        SDL_GetGlobalMouseState(&mouseX_, &mouseY_);
-    }
+    SdlWindow(SDL_Window* window) : window_(window) { SDL_GetGlobalMouseState(&mouseX_, &mouseY_); }
     ~SdlWindow() override {
         for (SDL_Cursor* c : cursors_)
             if (c) SDL_FreeCursor(c);
@@ -324,7 +322,7 @@ class SdlWindow final : public Window {
         if (posted_keys_.Down(vk)) return true;
         if (vk == 1 || vk == 2 || vk == 4) {
             const uint32_t b = SDL_GetGlobalMouseState(nullptr, nullptr);
-            return (b & SDL_BUTTON(vk == 1 ? SDL_BUTTON_LEFT
+            return (b & SDL_BUTTON(vk == 1   ? SDL_BUTTON_LEFT
                                    : vk == 2 ? SDL_BUTTON_RIGHT
                                              : SDL_BUTTON_MIDDLE)) != 0;
         }

@@ -1,5 +1,6 @@
 #include "runner/Runner_Display.h"
 
+#include "data/BM32_PNG.h"
 #include "graphics/Graphics_Capture.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Font.h"
@@ -9,7 +10,6 @@
 #include "graphics/Room_Paint.h"
 #include "platform/Device_GL.h"
 #include "platform/Platform_Window.h"
-#include "data/BM32_PNG.h"
 #include "world/Run_Global.h"
 
 #include <algorithm>

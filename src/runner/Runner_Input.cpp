@@ -57,10 +57,14 @@ bool ParseKey(std::string_view word, int32_t& key) {
     }
     if (word.size() == 1) {
         const char c = word[0];
-        if (c >= '0' && c <= '9') key = c;
-        else if (c >= 'A' && c <= 'Z') key = c;
-        else if (c >= 'a' && c <= 'z') key = c - 'a' + 'A';
-        else return false;
+        if (c >= '0' && c <= '9')
+            key = c;
+        else if (c >= 'A' && c <= 'Z')
+            key = c;
+        else if (c >= 'a' && c <= 'z')
+            key = c - 'a' + 'A';
+        else
+            return false;
         return true;
     }
     for (const RBuiltInConstant& c : BuiltInConstants()) {
@@ -442,8 +446,7 @@ void CInputSession::Install(platform::Window& window, platform::RWindowEvents& e
         // The events of the next step arrive with the messages pumped before it.
         PostDue(Run_Iterations() + 1);
         if (pump) pump();
-        if (record_.is_open())
-            joysticks_->Poll([this](const RInputEvent& e) { Record(e); });
+        if (record_.is_open()) joysticks_->Poll([this](const RInputEvent& e) { Record(e); });
     };
 }
 
