@@ -47,24 +47,23 @@ bool ParseNumber(std::string_view text, int64_t& out) {
     return !text.empty() && ec == std::errc() && ptr == end;
 }
 
-// A key by its code, its constant name or as one letter or digit.
+// A key as one letter or digit, by its constant name, or by its code (a single digit is the
+// digit's key: codes below 10 are written with a leading 0).
 bool ParseKey(std::string_view word, int32_t& key) {
-    int64_t n = 0;
-    if (ParseNumber(word, n)) {
-        if (n < 0 || n > 255) return false;
-        key = int32_t(n);
-        return true;
-    }
     if (word.size() == 1) {
         const char c = word[0];
-        if (c >= '0' && c <= '9')
-            key = c;
-        else if (c >= 'A' && c <= 'Z')
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))
             key = c;
         else if (c >= 'a' && c <= 'z')
             key = c - 'a' + 'A';
         else
             return false;
+        return true;
+    }
+    int64_t n = 0;
+    if (ParseNumber(word, n)) {
+        if (n < 0 || n > 255) return false;
+        key = int32_t(n);
         return true;
     }
     for (const RBuiltInConstant& c : BuiltInConstants()) {
@@ -83,7 +82,7 @@ std::string KeyName(int32_t key) {
         if (c.group == EConstantGroup::Keys && c.value == key && c.name != "vk_nokey" &&
             c.name != "vk_anykey")
             return c.name;
-    return std::to_string(key);
+    return (key >= 0 && key < 10 ? "0" : "") + std::to_string(key);
 }
 
 // Splits a line into words; a quoted word keeps its quotes and its escapes as written.
