@@ -129,7 +129,7 @@ class HeadlessWindow final : public Window {
 
 class SdlWindow final : public Window {
   public:
-    SdlWindow(SDL_Window* window) : window_(window) { SDL_GetGlobalMouseState(&mouseX_, &mouseY_); }
+    SdlWindow(SDL_Window* window) : window_(window) { ReadMouse(mouseX_, mouseY_); }
     ~SdlWindow() override {
         for (SDL_Cursor* c : cursors_)
             if (c) SDL_FreeCursor(c);
@@ -301,7 +301,7 @@ class SdlWindow final : public Window {
         // what a record of the run wrote; posted moves take it over for good.
         if (!pointerPosted_) {
             int32_t x = 0, y = 0;
-            SDL_GetGlobalMouseState(&x, &y);
+            ReadMouse(x, y);
             if (x != mouseX_ || y != mouseY_) {
                 mouseX_ = x;
                 mouseY_ = y;
@@ -365,6 +365,19 @@ class SdlWindow final : public Window {
     }
 
     int Display() const { return std::max(SDL_GetWindowDisplayIndex(window_), 0); }
+
+    // The mouse in screen coordinates: over the window as its own motion events left it (the
+    // desktop's global position may lag behind), elsewhere the global one.
+    void ReadMouse(int32_t& x, int32_t& y) const {
+        if (SDL_GetMouseFocus() == window_) {
+            const RClientRect c = Client();
+            SDL_GetMouseState(&x, &y);
+            x += c.x;
+            y += c.y;
+            return;
+        }
+        SDL_GetGlobalMouseState(&x, &y);
+    }
 
     // The left and right keys of shift, control and alt by their own codes.
     static int32_t SidedKey(SDL_Scancode code) {

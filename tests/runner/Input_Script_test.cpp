@@ -74,7 +74,8 @@ TEST(InputScript, LinesOrderedByStepThenFileOrder) {
 
 TEST(InputScript, LinesThatDoNotParseSayWhere) {
     const std::pair<const char*, const char*> cases[] = {
-        {"1 key-down A\n\nx key-down A", "f.txt:3: the step must be a whole number from 1, not 'x'"},
+        {"1 key-down A\n\nx key-down A",
+         "f.txt:3: the step must be a whole number from 1, not 'x'"},
         {"0 close", "f.txt:1: the step must be a whole number from 1, not '0'"},
         {"5", "f.txt:1: an event must follow the step"},
         {"1 key-dwn A", "f.txt:1: unknown event 'key-dwn'"},
