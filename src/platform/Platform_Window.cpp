@@ -463,6 +463,10 @@ bool StandardModeAccepted(const RDisplayMode& m, const RDisplayMode& native) {
 }
 
 void DeliverInputEvent(const RInputEvent& e, const RWindowEvents& ev, const RClientRect& client) {
+    if (e.simulated && ev.simulated) {
+        ev.simulated(e);
+        return;
+    }
     switch (e.kind) {
     case EInputEvent::KeyDown:
     case EInputEvent::KeyUp:

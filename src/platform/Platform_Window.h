@@ -67,6 +67,9 @@ struct RInputEvent {
     EInputEvent kind = EInputEvent::KeyDown;
     int32_t a = 0, b = 0, c = 0;
     std::string text;
+    // Made by the game itself (a simulated key): it reaches `simulated`, so that a record,
+    // whose replay makes it again, leaves it out.
+    bool simulated = false;
     bool operator==(const RInputEvent&) const = default;
 };
 
@@ -90,6 +93,8 @@ struct RWindowEvents {
     std::function<void()> exposed;
     // A joystick moved (joystick events only; the joysticks themselves are read elsewhere).
     std::function<void(const RInputEvent&)> joystick;
+    // A simulated key; unset, it arrives as `key` does.
+    std::function<void(const RInputEvent&)> simulated;
 };
 
 // Hands one input event to the member of `events` that the desktop would call for it;

@@ -435,6 +435,10 @@ void CInputSession::Install(platform::Window& window, platform::RWindowEvents& e
         recorded({EInputEvent::Focus, focused ? 1 : 0, 0, 0, {}});
         Input_Focus(focused);
     };
+    ev.simulated = [](const RInputEvent& e) {
+        if (e.kind == EInputEvent::KeyDown) Input_KeyDown(e.a);
+        if (e.kind == EInputEvent::KeyUp) Input_KeyUp(e.a);
+    };
     ev.joystick = [this, recorded](const RInputEvent& e) {
         recorded(e);
         joysticks_->Apply(e);

@@ -339,6 +339,13 @@ void Input_InstallHooks(RRunHooks& hooks) {
 
 namespace {
 
+void SimulateKey(platform::Window& w, int32_t key, bool down) {
+    platform::RInputEvent e{
+        down ? platform::EInputEvent::KeyDown : platform::EInputEvent::KeyUp, key, 0, 0, {}};
+    e.simulated = true;
+    w.Post(e);
+}
+
 void F_keyboard_check(CInstance*, CInstance*, int, RValue& r, RValue* a) {
     r.SetReal(CheckKeys(In().keyHeld, ArgInt(a, 0)));
 }
@@ -365,20 +372,18 @@ void F_keyboard_get_numlock(CInstance*, CInstance*, int, RValue& r, RValue*) {
 void F_keyboard_set_numlock(CInstance*, CInstance*, int, RValue&, RValue* a) {
     platform::Window* w = In().window;
     if (!w || w->NumLock() == ArgFlag(a, 0)) return;
-    w->Post({platform::EInputEvent::KeyDown, 144, 0, 0, {}});
-    w->Post({platform::EInputEvent::KeyUp, 144, 0, 0, {}});
+    SimulateKey(*w, 144, true);
+    SimulateKey(*w, 144, false);
 }
 
 void F_keyboard_key_press(CInstance*, CInstance*, int, RValue&, RValue* a) {
     const int32_t k = ArgInt(a, 0);
-    if (platform::Window* w = In().window; w && KeyInRange(k))
-        w->Post({platform::EInputEvent::KeyDown, k, 0, 0, {}});
+    if (platform::Window* w = In().window; w && KeyInRange(k)) SimulateKey(*w, k, true);
 }
 
 void F_keyboard_key_release(CInstance*, CInstance*, int, RValue&, RValue* a) {
     const int32_t k = ArgInt(a, 0);
-    if (platform::Window* w = In().window; w && KeyInRange(k))
-        w->Post({platform::EInputEvent::KeyUp, k, 0, 0, {}});
+    if (platform::Window* w = In().window; w && KeyInRange(k)) SimulateKey(*w, k, false);
 }
 
 void F_keyboard_set_map(CInstance*, CInstance*, int, RValue&, RValue* a) {

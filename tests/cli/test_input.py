@@ -68,6 +68,7 @@ objects:
           - code: |
               if (keyboard_string != "") {{ show_debug_message(string(global.n) + " typed " + keyboard_string); keyboard_string = "" }}
               if (global.n == {wait_at}) {{ keyboard_wait(); show_debug_message(string(global.n) + " waited " + string(keyboard_lastkey)) }}
+              if (global.n == {press_at}) keyboard_key_press(ord("Z"))
       - type: other
         number: ev_game_end
         actions:
@@ -121,12 +122,12 @@ class InputScripts(unittest.TestCase):
         self.dir = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, self.dir, True)
 
-    def game(self, close_as_esc=False, wait_at=-1):
+    def game(self, close_as_esc=False, wait_at=-1, press_at=-1):
         folder = os.path.join(self.dir, "game")
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "project.yaml"), "w") as f:
             f.write(PROJECT.format(close_as_esc="true" if close_as_esc else "false",
-                                   wait_at=wait_at))
+                                   wait_at=wait_at, press_at=press_at))
         return folder
 
     def file(self, name, text):
@@ -174,7 +175,7 @@ class InputScripts(unittest.TestCase):
         self.assertEqual(out.splitlines(), ["3 waited 0", "4 end"])
 
     def test_a_record_replays_the_run(self):
-        game = self.game(wait_at=11)
+        game = self.game(wait_at=11, press_at=12)
         record = os.path.join(self.dir, "record.txt")
         status, first, err = self.run_headless(game, "--input", self.file("in.txt", SCRIPT),
                                                "--record", record)
@@ -183,11 +184,15 @@ class InputScripts(unittest.TestCase):
         self.assertEqual(status, 0, err)
         self.assertEqual(again, first)
         self.assertIn("11 waited 32", first.splitlines())
+        # The key the game simulates arrives with the next messages, and is not recorded: the
+        # replay makes it again.
+        self.assertIn("13 press 90", first.splitlines())
         with open(record, encoding="utf-8") as f:
             lines = [l for l in f.read().splitlines() if not l.startswith("#")]
         # Step 12's key was taken by the wait in step 11, and is recorded for step 12.
         self.assertEqual(lines[0], "2 key-down vk_left")
         self.assertEqual(lines[-1], "12 key-down vk_space")
+        self.assertFalse([l for l in lines if " Z" in l])
 
     def test_scripts_that_do_not_parse_stop_before_the_game(self):
         cases = [
@@ -229,7 +234,7 @@ class WindowRecord(unittest.TestCase):
         folder = os.path.join(self.dir, "game")
         os.makedirs(folder)
         with open(os.path.join(folder, "project.yaml"), "w") as f:
-            f.write(PROJECT.format(close_as_esc="true", wait_at=-1))
+            f.write(PROJECT.format(close_as_esc="true", wait_at=-1, press_at=-1))
         record = os.path.join(self.dir, "record.txt")
         env = dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1")
         env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"

@@ -2,6 +2,12 @@
 // record's lines reading back as the events they were written from.
 #include "runner/Runner_Input.h"
 
+#include "platform/Platform_Joystick.h"
+#include "script/Script_State.h"
+#include "world/IO_Main.h"
+#include "world/Run_Global.h"
+#include "world/Run_Main.h"
+
 #include <gtest/gtest.h>
 
 using namespace quarrow;
@@ -120,6 +126,98 @@ TEST(InputScript, RecordNamesKeysReadably) {
     EXPECT_EQ(InputScript_Format(4, {EInputEvent::KeyUp, 3, 0, 0, {}}), "4 key-up 03");
     EXPECT_EQ(InputScript_Format(9, {EInputEvent::Text, 0, 0, 0, "say \"hi\\\""}),
               "9 text \"say \\\"hi\\\\\\\"\"");
+}
+
+} // namespace
+
+// ---- the session: script events reach the world through a window without a desktop ----
+
+namespace {
+
+class InputSession : public ::testing::Test {
+  protected:
+    // A session fed by `text`, installed on a headless window in a world without a game; the
+    // loop is at `iterations`.
+    void Start(const std::string& text) {
+        RInputRun run;
+        run.headless = run.scripted = true;
+        std::string error;
+        ASSERT_TRUE(InputScript_Parse(text, "in.txt", run.script, error)) << error;
+        session = std::make_unique<CInputSession>(std::move(run));
+        ASSERT_TRUE(session->Open(error)) << error;
+        // The display's pump, which the session wraps.
+        World().hooks.processMessages = [this] { window->PumpEvents(events); };
+        session->Install(*window, events, World().hooks);
+    }
+    void Pump(int64_t iterations) {
+        World().loop.iterations = iterations;
+        World().hooks.processMessages();
+    }
+    void TearDown() override {
+        if (session) session->Uninstall();
+    }
+
+    CScriptState script;
+    RWorld world;
+    std::unique_ptr<platform::Window> window = platform::CreateHeadlessWindow();
+    platform::RWindowEvents events;
+    std::unique_ptr<CInputSession> session;
+};
+
+TEST_F(InputSession, EventsArriveBeforeTheirStep) {
+    Start("2 key-down vk_shift\n2 mouse-move 7 9\n3 text \"x\"\n3 key-down 144\n"
+          "3 joystick-button 2 4\n");
+    const platform::RClientRect c = window->Client();
+    Pump(0);
+    EXPECT_FALSE(World().input.keyHeld[16]);
+    Pump(1);
+    EXPECT_TRUE(World().input.keyHeld[16]);
+    EXPECT_TRUE(window->KeyDirect(16));
+    EXPECT_TRUE(window->KeyDirect(160));
+    EXPECT_FALSE(window->KeyDirect(161));
+    int32_t x = 0, y = 0;
+    window->MousePosition(x, y);
+    EXPECT_EQ(x, c.x + 7);
+    EXPECT_EQ(y, c.y + 9);
+    EXPECT_EQ(World().input.keyboardString, "");
+    EXPECT_FALSE(window->NumLock());
+    // Joystick 2 is named by the script: it is there from the start, centred.
+    platform::RJoystickState j;
+    ASSERT_TRUE(World().input.joysticks->Read(1, j));
+    EXPECT_EQ(j.pressed, 0u);
+    EXPECT_FALSE(World().input.joysticks->Read(0, j));
+    Pump(2);
+    EXPECT_EQ(World().input.keyboardString, "x");
+    EXPECT_TRUE(window->NumLock());
+    ASSERT_TRUE(World().input.joysticks->Read(1, j));
+    EXPECT_EQ(j.pressed, 8u);
+}
+
+TEST_F(InputSession, SimulatedKeysArriveWithTheNextMessagesUnrecorded) {
+    Start("");
+    RInputEvent key{EInputEvent::KeyDown, 38, 0, 0, {}};
+    key.simulated = true;
+    window->Post(key);
+    EXPECT_FALSE(World().input.keyHeld[38]);
+    Pump(0);
+    EXPECT_TRUE(World().input.keyHeld[38]);
+    EXPECT_EQ(World().input.keyboardLastKey, 38);
+    EXPECT_TRUE(window->KeyDirect(38));
+}
+
+TEST_F(InputSession, WaitingTakesTheNextStepAtOnce) {
+    Start("2 key-down A\n5 key-down B\n5 key-down C\n9 key-down D\n");
+    Pump(0);
+    ASSERT_TRUE(World().input.waitNext);
+    EXPECT_TRUE(World().input.waitNext());
+    World().hooks.processMessages();
+    EXPECT_EQ(World().input.keyboardLastKey, 'A');
+    EXPECT_TRUE(World().input.waitNext());
+    World().hooks.processMessages();
+    EXPECT_EQ(World().input.keyboardLastKey, 'C');
+    EXPECT_FALSE(World().input.keyHeld['D']);
+    EXPECT_TRUE(World().input.waitNext());
+    EXPECT_FALSE(World().input.waitNext());
 }
 
 } // namespace
