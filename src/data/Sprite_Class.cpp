@@ -112,7 +112,13 @@ TMask TMask::FromImage(const TBitmap32& image, const RMaskOptions& options) {
     TMask m(image.width, image.height);
     RBox box;
     if (options.boxKind == kBoxAutomatic) {
+        // Widened from (width - 1, height - 1, 0, 0): with nothing visible that inverted box
+        // stays, so the mask covers no pixel.
         box = image.AlphaBox(options.tolerance);
+        box.left = std::min(box.left, image.width - 1);
+        box.top = std::min(box.top, image.height - 1);
+        box.right = std::max(box.right, 0);
+        box.bottom = std::max(box.bottom, 0);
     } else if (options.boxKind == kBoxFullImage) {
         box = RBox{0, 0, image.width - 1, image.height - 1};
     } else {

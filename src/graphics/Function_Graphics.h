@@ -4,15 +4,22 @@
 
 #include "script/Function_Table.h"
 
+#include <cstdint>
 #include <span>
 #include <string>
 
 namespace quarrow {
 
-std::span<const RFunctionImpl> DrawFunctions();   // Function_Graphics.cpp
-std::span<const RFunctionImpl> ImageFunctions();  // Function_Image.cpp
-std::span<const RFunctionImpl> TextFunctions();   // Function_Text.cpp
-std::span<const RFunctionImpl> WindowFunctions(); // Function_Window.cpp
-std::span<const RFunctionImpl> TileFunctions();   // Function_Tile.cpp
+std::span<const RFunctionImpl> DrawFunctions();       // Function_Graphics.cpp
+std::span<const RFunctionImpl> ImageFunctions();      // Function_Image.cpp
+std::span<const RFunctionImpl> TextFunctions();       // Function_Text.cpp
+std::span<const RFunctionImpl> WindowFunctions();     // Function_Window.cpp
+std::span<const RFunctionImpl> TileFunctions();       // Function_Tile.cpp
+std::span<const RFunctionImpl> ActionDrawFunctions(); // Function_Action_Draw.cpp
+std::span<const RFunctionImpl> GridDrawFunctions();   // Motion_Grid_Draw.cpp
+
+// Saves the part (x, y, w, h) of the drawing region under a script file name; an empty name
+// is reported. False when nothing was saved.
+bool SaveScreen(const RValue& name, int32_t x, int32_t y, int32_t w, int32_t h);
 
 } // namespace quarrow

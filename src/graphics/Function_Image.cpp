@@ -1,14 +1,14 @@
 // Colours, the textures of sprites and backgrounds, and saving the screen.
-#include "graphics/Function_Graphics.h"
-#include "graphics/Graphics_Capture.h"
-#include "graphics/Graphics_D3D.h"
-#include "graphics/Graphics_Draw.h"
 #include "data/BM32_Color.h"
 #include "data/Background_Class.h"
 #include "data/Resource_List.h"
 #include "data/Sprite_Class.h"
 #include "data/Support_Real.h"
 #include "data/Text_Encoding.h"
+#include "graphics/Function_Graphics.h"
+#include "graphics/Graphics_Capture.h"
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Draw.h"
 #include "script/Code_Error.h"
 #include "script/Function_Args.h"
 #include "world/Instance_Class.h"
@@ -115,6 +115,16 @@ void F_texture_set_priority(CInstance*, CInstance*, int, RValue&, RValue*) {}
 
 // ---- saving the screen ----
 
+void F_screen_save(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    SaveScreen(a[0], 0, 0, Display().renderWidth, Display().renderHeight);
+}
+
+void F_screen_save_part(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    SaveScreen(a[0], ArgInt(a, 1), ArgInt(a, 2), ArgInt(a, 3), ArgInt(a, 4));
+}
+
+} // namespace
+
 // Script file names are Windows-1252 bytes; the file system speaks UTF-8.
 bool SaveScreen(const RValue& name, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (name.Str().empty()) {
@@ -124,13 +134,7 @@ bool SaveScreen(const RValue& name, int32_t x, int32_t y, int32_t w, int32_t h) 
     return Screen_Save(Windows1252ToUtf8(name.Str()), x, y, w, h);
 }
 
-void F_screen_save(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    SaveScreen(a[0], 0, 0, Display().renderWidth, Display().renderHeight);
-}
-
-void F_screen_save_part(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    SaveScreen(a[0], ArgInt(a, 1), ArgInt(a, 2), ArgInt(a, 3), ArgInt(a, 4));
-}
+namespace {
 
 constexpr RFunctionImpl kFunctions[] = {
     {"background_get_texture", F_background_get_texture},

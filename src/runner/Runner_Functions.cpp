@@ -2,8 +2,11 @@
 
 #include "graphics/Function_Graphics.h"
 #include "runner/Function_Resource.h"
+#include "world/Function_Action.h"
 #include "world/Function_Game.h"
 #include "world/IO_Main.h"
+#include "world/Motion_Grid.h"
+#include "world/Motion_Potential.h"
 #include "world/Path_Main.h"
 #include "world/Run_Main.h"
 
@@ -14,12 +17,17 @@ RFunctionFamilies Runner_FunctionFamilies() {
     families.insert(families.end(), {{"Function_Game", GameFunctions()},
                                      {"Function_Game", MotionFunctions()},
                                      {"Function_Game", RoomFunctions()},
+                                     {"Function_Game", GridFunctions()},
+                                     {"Function_Game", PlannerFunctions()},
+                                     {"Function_Game", GridDrawFunctions()},
                                      {"Function_Resource", ResourceFunctions()},
                                      {"Function_Graphics", DrawFunctions()},
                                      {"Function_Graphics", ImageFunctions()},
                                      {"Function_Graphics", TextFunctions()},
                                      {"Function_Graphics", WindowFunctions()},
                                      {"Function_Graphics", TileFunctions()},
+                                     {"Function_Action", ActionFunctions()},
+                                     {"Function_Action", ActionDrawFunctions()},
                                      {"Function_Interaction", InteractionFunctions()}});
     return families;
 }

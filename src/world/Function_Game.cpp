@@ -6,12 +6,15 @@
 #include "script/Function_Args.h"
 #include "world/Event_Action.h"
 #include "world/Instance_Class.h"
+#include "world/Motion_Move.h"
 #include "world/Object_Lists.h"
 #include "world/Path_Main.h"
 #include "world/Room_Class.h"
 #include "world/Run_Command.h"
 #include "world/Run_Global.h"
+#include "world/Run_Main.h"
 
+#include <cmath>
 #include <limits>
 
 namespace quarrow {
@@ -111,17 +114,6 @@ void ApplyActivation() {
     if (CRunRoom* room = Room()) room->ApplyActivation();
 }
 
-// Whether an instance lies wholly outside the region (by its box when it has a shape, by its
-// position otherwise); it is selected when that differs from `inside`.
-bool InRegionSelection(const CInstance& i, double left, double top, double width, double height,
-                       bool inside) {
-    const bool outside = i.HasShape()
-                             ? i.bbox_right < left || i.bbox_left > left + width ||
-                                   i.bbox_bottom < top || i.bbox_top > top + height
-                             : i.x < left || i.x > left + width || i.y < top || i.y > top + height;
-    return outside != inside;
-}
-
 void KeepCaller(CInstance* self, bool notme) {
     if (notme && self) self->deactivated = false;
 }
@@ -155,8 +147,7 @@ void F_instance_deactivate_region(CInstance* self, CInstance*, int, RValue&, RVa
     if (!room) return;
     for (int i = 0; i < room->ActiveCount(); ++i) {
         CInstance* inst = room->ActiveAt(i);
-        if (InRegionSelection(*inst, a[0].Real(), a[1].Real(), a[2].Real(), a[3].Real(),
-                              ArgFlag(a, 4)))
+        if (Region_Select(*inst, a[0].Real(), a[1].Real(), a[2].Real(), a[3].Real(), ArgFlag(a, 4)))
             inst->deactivated = true;
     }
     KeepCaller(self, ArgFlag(a, 5));
@@ -194,11 +185,39 @@ void F_instance_activate_region(CInstance*, CInstance*, int, RValue&, RValue* a)
     if (!room) return;
     for (int i = 0; i < room->DeactivatedCount(); ++i) {
         CInstance* inst = room->DeactivatedAt(i);
-        if (InRegionSelection(*inst, a[0].Real(), a[1].Real(), a[2].Real(), a[3].Real(),
-                              ArgFlag(a, 4)))
+        if (Region_Select(*inst, a[0].Real(), a[1].Real(), a[2].Real(), a[3].Real(), ArgFlag(a, 4)))
             inst->deactivated = false;
     }
     ApplyActivation();
+}
+
+void SetInstance(RValue& result, const CInstance* inst) {
+    result.SetReal(inst ? inst->id : kInstNoone);
+}
+
+void F_instance_position(CInstance*, CInstance*, int, RValue& result, RValue* a) {
+    SetInstance(result, Instance_Position(a[0].Real(), a[1].Real(), ArgInt(a, 2)));
+}
+
+void F_instance_nearest(CInstance*, CInstance*, int, RValue& result, RValue* a) {
+    SetInstance(result, Instance_Nearest(a[0].Real(), a[1].Real(), ArgInt(a, 2)));
+}
+
+void F_instance_furthest(CInstance*, CInstance*, int, RValue& result, RValue* a) {
+    SetInstance(result, Instance_Furthest(a[0].Real(), a[1].Real(), ArgInt(a, 2)));
+}
+
+void F_instance_place(CInstance* self, CInstance*, int, RValue& result, RValue* a) {
+    result.SetReal(kInstNoone);
+    if (self) SetInstance(result, Place_Instance(*self, a[0].Real(), a[1].Real(), ArgInt(a, 2)));
+}
+
+void F_position_destroy(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Command_PositionDestroy(a[0].Real(), a[1].Real());
+}
+
+void F_position_change(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Command_PositionChange(a[0].Real(), a[1].Real(), ArgInt(a, 2), ArgFlag(a, 3));
 }
 
 void F_event_perform(CInstance* self, CInstance* other, int, RValue&, RValue* a) {
@@ -239,8 +258,14 @@ constexpr RFunctionImpl kFunctions[] = {
     {"instance_destroy", F_instance_destroy},
     {"instance_exists", F_instance_exists},
     {"instance_find", F_instance_find},
+    {"instance_furthest", F_instance_furthest},
+    {"instance_nearest", F_instance_nearest},
     {"instance_number", F_instance_number},
+    {"instance_place", F_instance_place},
+    {"instance_position", F_instance_position},
     {"instance_sprite", F_instance_sprite},
+    {"position_change", F_position_change},
+    {"position_destroy", F_position_destroy},
 };
 
 } // namespace
@@ -273,11 +298,152 @@ void F_path_end(CInstance* self, CInstance*, int, RValue&, RValue*) {
     if (self) Instance_StartPath(*self, -1, 0, 0, false, 1, 0);
 }
 
+// ---- moving the caller; nothing happens without one ----
+
+void F_move_random(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    if (self) Move_Random(*self, a[0].Real(), a[1].Real());
+}
+
+void F_move_snap(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    if (self) Move_Snap(*self, a[0].Real(), a[1].Real());
+}
+
+void F_move_towards_point(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    if (self) Move_TowardsPoint(*self, a[0].Real(), a[1].Real(), a[2].Real());
+}
+
+void F_move_contact(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    if (!self) return;
+    if (Place_Free(*self, self->x, self->y))
+        Move_Contact(*self, false, a[0].Real(), -1);
+    else
+        Move_Outside(*self, false, a[0].Real(), -1);
+}
+
+template <bool All> void F_move_contact_in(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    if (self) Move_Contact(*self, All, a[0].Real(), a[1].Real());
+}
+
+template <bool All> void F_move_outside_in(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    if (self) Move_Outside(*self, All, a[0].Real(), a[1].Real());
+}
+
+template <bool All> void F_move_bounce_in(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    if (self) Move_Bounce(*self, ArgFlag(a, 0), All);
+}
+
+void F_move_wrap(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+    if (self) Move_WrapMargin(*self, ArgFlag(a, 0), ArgFlag(a, 1), a[2].Real());
+}
+
+// ---- places, positions and distances ----
+
+void F_place_free(CInstance* self, CInstance*, int, RValue& result, RValue* a) {
+    result.SetReal(self && Place_Free(*self, a[0].Real(), a[1].Real()) ? 1 : 0);
+}
+
+void F_place_empty(CInstance* self, CInstance*, int, RValue& result, RValue* a) {
+    result.SetReal(self && Place_Empty(*self, a[0].Real(), a[1].Real()) ? 1 : 0);
+}
+
+void F_place_meeting(CInstance* self, CInstance*, int, RValue& result, RValue* a) {
+    result.SetReal(self && Place_Meeting(*self, a[0].Real(), a[1].Real(), ArgInt(a, 2)) ? 1 : 0);
+}
+
+// Off the grid on an axis whose snap is above 0 when more than a thousandth away from it.
+void F_place_snapped(CInstance* self, CInstance*, int, RValue& result, RValue* a) {
+    auto off = [](double v, double snap) {
+        return snap > 0 && std::fabs(v - std::nearbyint(v / snap) * snap) >= 0.001;
+    };
+    result.SetReal(self && !off(self->x, a[0].Real()) && !off(self->y, a[1].Real()) ? 1 : 0);
+}
+
+// self and other stand for their ids here.
+CInstance* PositionMeeting(CInstance* self, CInstance* other, double x, double y, int32_t obj) {
+    if (obj == kInstSelf || obj == kInstOther) {
+        const CInstance* named = obj == kInstSelf ? self : other;
+        if (!named) return nullptr;
+        obj = named->id;
+    }
+    return Instance_Position(x, y, obj);
+}
+
+void F_position_meeting(CInstance* self, CInstance* other, int, RValue& result, RValue* a) {
+    result.SetReal(PositionMeeting(self, other, a[0].Real(), a[1].Real(), ArgInt(a, 2)) ? 1 : 0);
+}
+
+void F_position_empty(CInstance* self, CInstance* other, int, RValue& result, RValue* a) {
+    result.SetReal(PositionMeeting(self, other, a[0].Real(), a[1].Real(), kInstAll) ? 0 : 1);
+}
+
+void F_distance_to_point(CInstance* self, CInstance*, int, RValue& result, RValue* a) {
+    result.SetReal(self ? Distance_BoxToPoint(*self, a[0].Real(), a[1].Real()) : 0);
+}
+
+void F_distance_to_object(CInstance* self, CInstance* other, int, RValue& result, RValue* a) {
+    result.SetReal(self ? Distance_ToObject(*self, other, ArgInt(a, 0)) : 1000000);
+}
+
+// ---- collision searches: (shape..., obj, precise, notme) ----
+
+void F_collision_point(CInstance* self, CInstance*, int, RValue& result, RValue* a) {
+    SetInstance(result, Collision_Point(a[0].Real(), a[1].Real(), ArgInt(a, 2), ArgFlag(a, 3),
+                                        ArgFlag(a, 4) ? self : nullptr));
+}
+
+void F_collision_rectangle(CInstance* self, CInstance*, int, RValue& result, RValue* a) {
+    SetInstance(result,
+                Collision_Rectangle(a[0].Real(), a[1].Real(), a[2].Real(), a[3].Real(),
+                                    ArgInt(a, 4), ArgFlag(a, 5), ArgFlag(a, 6) ? self : nullptr));
+}
+
+void F_collision_circle(CInstance* self, CInstance*, int, RValue& result, RValue* a) {
+    SetInstance(result, Collision_Circle(a[0].Real(), a[1].Real(), a[2].Real(), ArgInt(a, 3),
+                                         ArgFlag(a, 4), ArgFlag(a, 5) ? self : nullptr));
+}
+
+void F_collision_ellipse(CInstance* self, CInstance*, int, RValue& result, RValue* a) {
+    SetInstance(result,
+                Collision_Ellipse(a[0].Real(), a[1].Real(), a[2].Real(), a[3].Real(), ArgInt(a, 4),
+                                  ArgFlag(a, 5), ArgFlag(a, 6) ? self : nullptr));
+}
+
+void F_collision_line(CInstance* self, CInstance*, int, RValue& result, RValue* a) {
+    SetInstance(result,
+                Collision_Line(a[0].Real(), a[1].Real(), a[2].Real(), a[3].Real(), ArgInt(a, 4),
+                               ArgFlag(a, 5), ArgFlag(a, 6) ? self : nullptr));
+}
+
 constexpr RFunctionImpl kMotionFunctions[] = {
+    {"collision_circle", F_collision_circle},
+    {"collision_ellipse", F_collision_ellipse},
+    {"collision_line", F_collision_line},
+    {"collision_point", F_collision_point},
+    {"collision_rectangle", F_collision_rectangle},
+    {"distance_to_object", F_distance_to_object},
+    {"distance_to_point", F_distance_to_point},
     {"motion_add", F_motion_add},
     {"motion_set", F_motion_set},
+    {"move_bounce", F_move_bounce_in<false>},
+    {"move_bounce_all", F_move_bounce_in<true>},
+    {"move_bounce_solid", F_move_bounce_in<false>},
+    {"move_contact", F_move_contact},
+    {"move_contact_all", F_move_contact_in<true>},
+    {"move_contact_solid", F_move_contact_in<false>},
+    {"move_outside_all", F_move_outside_in<true>},
+    {"move_outside_solid", F_move_outside_in<false>},
+    {"move_random", F_move_random},
+    {"move_snap", F_move_snap},
+    {"move_towards_point", F_move_towards_point},
+    {"move_wrap", F_move_wrap},
     {"path_end", F_path_end},
     {"path_start", F_path_start},
+    {"place_empty", F_place_empty},
+    {"place_free", F_place_free},
+    {"place_meeting", F_place_meeting},
+    {"place_snapped", F_place_snapped},
+    {"position_empty", F_position_empty},
+    {"position_meeting", F_position_meeting},
 };
 
 } // namespace
@@ -314,6 +480,10 @@ void F_game_end(CInstance*, CInstance*, int, RValue&, RValue*) {
 void F_game_restart(CInstance*, CInstance*, int, RValue&, RValue*) {
     Game_Restart();
 }
+// The wait goes through the loop's clock, which keeps window messages flowing.
+void F_sleep(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Run_Clock().Wait(RoundToInt64(a[0].Real() * 1000));
+}
 
 constexpr RFunctionImpl kRoomFunctions[] = {
     {"game_end", F_game_end},
@@ -324,6 +494,7 @@ constexpr RFunctionImpl kRoomFunctions[] = {
     {"room_next", F_room_next},
     {"room_previous", F_room_previous},
     {"room_restart", F_room_restart},
+    {"sleep", F_sleep},
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "world/Run_Command.h"
 
 #include "script/Code_Error.h"
+#include "world/Collision_Main.h"
 #include "world/Event_Action.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Lists.h"
@@ -68,6 +69,35 @@ void Command_SetSprite(CInstance* inst, int32_t sprite) {
         return;
     }
     if (inst) inst->SetSprite(sprite);
+}
+
+namespace {
+
+// Every active instance by position, the count taken first (the visit may add, destroy or
+// deactivate instances), that covers the point when it is reached.
+template <class F> void ForEachAtPoint(double x, double y, F visit) {
+    const CRunRoom* room = World().room;
+    const int n = room ? room->ActiveCount() : 0;
+    for (int i = 0; i < n; ++i) {
+        room = World().room;
+        CInstance* inst = room ? room->ActiveAt(i) : nullptr;
+        if (inst && Instance_CollidePoint(*inst, x, y, true)) visit(inst);
+    }
+}
+
+} // namespace
+
+void Command_PositionDestroy(double x, double y) {
+    ForEachAtPoint(x, y, [](CInstance* inst) { Command_Destroy(inst); });
+}
+
+void Command_PositionChange(double x, double y, int32_t object, bool performEvent) {
+    if (!GameObject(object)) {
+        ReportRuntimeError("Asking to change into non-existing object: " + std::to_string(object),
+                           false);
+        return;
+    }
+    ForEachAtPoint(x, y, [&](CInstance* inst) { Command_Change(inst, object, performEvent); });
 }
 
 } // namespace quarrow

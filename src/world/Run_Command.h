@@ -25,5 +25,10 @@ void Command_Destroy(CInstance* inst);
 CInstance* Command_Change(CInstance* inst, int32_t object, bool performEvent);
 // "Setting instance to non-existing sprite: " + number when the sprite does not exist.
 void Command_SetSprite(CInstance* inst, int32_t sprite);
+// Destroys (changes into `object`) every active instance, the count taken first, whose
+// precise point test at (x, y) succeeds when it is reached. The object is checked once first,
+// with the message of Command_Change.
+void Command_PositionDestroy(double x, double y);
+void Command_PositionChange(double x, double y, int32_t object, bool performEvent);
 
 } // namespace quarrow

@@ -7,6 +7,8 @@
 #pragma once
 
 #include "world/IO_Main.h"
+#include "world/Motion_Grid.h"
+#include "world/Motion_Potential.h"
 #include "world/Object_Lists.h"
 #include "world/Path_Class.h"
 #include "world/Run_Hooks.h"
@@ -95,6 +97,10 @@ struct RWorld {
     std::string tempDirectory;    // game form ("Z:\...")
     std::string programDirectory; // game form, without a trailing separator
     RInputState input;
+
+    // ---- motion planning: grids live until destroyed, the settings for the whole game ----
+    RGridTable gridTable;
+    RPotentialSettings potential;
 
     // The current directory in game form; unset, the process's own, with drive Z: as root.
     std::function<std::string()> workingDirectory;

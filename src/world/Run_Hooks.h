@@ -14,7 +14,7 @@ namespace quarrow {
 class CInstance;
 
 // What the loop asks of the subsystems around it (display, window, input, forms, saved games,
-// particles, collisions). An unset hook does nothing (or answers the default noted).
+// particles). An unset hook does nothing (or answers the default noted).
 struct RRunHooks {
     // Room drawing: view updates, the depth sort and the draw events.
     std::function<void()> drawRoom;
@@ -28,11 +28,10 @@ struct RRunHooks {
     // Unset: the window is active, no form is showing.
     std::function<bool()> windowActive;
     std::function<bool()> formShowing;
-    // Events of the input devices and of collisions, in their places in the step.
+    // Events of the input devices, in their places in the step.
     std::function<void()> keyboardEvents;
     std::function<void()> joystickEvents;
     std::function<void()> mouseEvents;
-    std::function<void()> collisionEvents;
     std::function<void()> particleStep;
     std::function<void()> removeEffects;
     // Room start: sizes the drawing region (and, first, shows the window).

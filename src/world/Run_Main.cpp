@@ -16,6 +16,7 @@
 #include "world/Object_Lists.h"
 #include "world/Path_Main.h"
 #include "world/Room_Class.h"
+#include "world/Run_Collision.h"
 #include "world/Run_Global.h"
 #include "world/Trigger_Main.h"
 
@@ -269,6 +270,12 @@ bool LookupName(std::string_view name, double& value) {
 
 } // namespace
 
+void Run_Redraw() {
+    const RRunHooks& h = World().hooks;
+    Call(h.drawRoom);
+    Call(h.presentFrame);
+}
+
 // ---- clocks ----
 
 CRealClock::CRealClock() : base_(platform::SteadyMicroseconds()) {}
@@ -297,6 +304,10 @@ RRunHooks& RunHooks() {
 
 RRunOptions& RunOptions() {
     return World().options;
+}
+
+IRunClock& Run_Clock() {
+    return Clock();
 }
 
 void Run_InstallNames() {
@@ -590,7 +601,7 @@ void Run_Step() {
     Motion();
     OutsideAndBoundary();
     if (Pending()) return;
-    Call(w.hooks.collisionEvents);
+    Run_CollisionEvents();
     if (Pending()) return;
     TriggersAndStep(kStepEnd);
     if (Pending()) return;

@@ -21,6 +21,8 @@ class CInstance;
 
 RRunHooks& RunHooks();
 RRunOptions& RunOptions();
+// The clock that paces the loop: the options' clock, else the real one.
+IRunClock& Run_Clock();
 
 // Makes the game's resource names and trigger constants known to the compiler.
 void Run_InstallNames();
@@ -47,6 +49,8 @@ void Run_Stop();
 void Run_Pause();
 void Run_SingleStep();
 
+// Draws the room and presents the frame now, as the step's end does.
+void Run_Redraw();
 // The time lines of the active instances advance one step.
 void Run_TimeLines();
 // View following in the current room.

@@ -136,7 +136,7 @@ class RunGame(unittest.TestCase):
             3: [(0, gf.Event([
                 gf.Action(argument_texts=["surface_create(8, 8); surface_create(4, 4);"
                                           "instance_create(0, 0, 0); my_helper(1)"]),
-                gf.Action(kind=0, execution_type=1, function_name="action_bounce",
+                gf.Action(kind=0, execution_type=1, function_name="action_sound",
                           argument_count=2, argument_kinds=[0, 0], argument_texts=["1", "0"]),
             ]))]})
         game = gf.Game(objects=[("o", caller)], rooms=[("rm", gf.Room(code="sound_play(0)"))],
@@ -153,7 +153,7 @@ class RunGame(unittest.TestCase):
                   if line.startswith("function_not_implemented ")]
         # By name; instance_create is implemented, my_helper and draw_text are scripts.
         self.assertEqual(listed, [
-            "function_not_implemented action_bounce 1",
+            "function_not_implemented action_sound 1",
             "function_not_implemented cd_playing 1",
             "function_not_implemented mplay_init_ipx 1",
             "function_not_implemented sound_play 1",

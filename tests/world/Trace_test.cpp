@@ -1,9 +1,10 @@
 // The trace game: every event kind the loop dispatches appends its name to a global string, and
 // the whole run is compared with the order of a step, over several steps, room changes,
 // persistent instances and rooms, alarms, a time line, a trigger, an instance made and
-// destroyed inside events, a path reaching its end, and a key, a joystick button and a mouse
-// button held throughout. The places where collisions and particles come into a step are
-// marked by the hooks the loop calls there: [coll] collision events, [part] the particle step.
+// destroyed inside events, a path reaching its end, two overlapping instances with collision
+// events, and a key, a joystick button and a mouse button held throughout. The place where
+// particles come into a step is marked by the hook the loop calls there: [part] the particle
+// step.
 #include "Run_Fixture.h"
 
 #include "platform/Platform_Joystick.h"
@@ -27,6 +28,13 @@ TEST_F(TraceGame, EveryEventInTheOrderOfTheStep) {
     const int b = AddObject("obj_b");
     const int c = AddObject("obj_c");
     const int edge = AddObject("obj_edge");
+    const int square = AddSprite(8, 8, 0, 0);
+    RMaskOptions full;
+    full.shape = kMaskRectangle;
+    full.boxKind = kBoxFullImage;
+    game.sprites.Get(square)->MakeMasks(full);
+    const int p = AddObject("obj_p", square);
+    const int q = AddObject("obj_q", square);
     game.objects.Get(counter)->persistent = true;
 
     AddPath({{0, 0, 100}, {10, 0, 100}});
@@ -78,10 +86,14 @@ TEST_F(TraceGame, EveryEventInTheOrderOfTheStep) {
 
     AddCode(edge, kEvOther, kOtherOutside, "t(\"E.out;\")");
     AddCode(edge, kEvOther, kOtherBoundary, "t(\"E.bound;\"); instance_destroy()");
+    AddCode(p, kEvCollision, q, "t(\"P.coll;\")");
+    AddCode(q, kEvCollision, p, "t(\"Q.coll;\")");
 
     PlaceIn(first, counter, 0, 0, 100001);
     PlaceIn(first, a, 0, 0, 100002, "t(\"A.cc;\")");
     PlaceIn(first, edge, -5, 10, 100004);
+    PlaceIn(first, p, 50, 50, 100005);
+    PlaceIn(first, q, 54, 54, 100006);
     PlaceIn(second, c, 5, 5, 100003, "t(\"c.cc;\")");
 
     ASSERT_TRUE(Prepare());
@@ -96,7 +108,6 @@ TEST_F(TraceGame, EveryEventInTheOrderOfTheStep) {
         Input_KeyDown('K');
         Input_ButtonDown(1);
     };
-    h.collisionEvents = append("[coll]");
     h.particleStep = append("[part]");
     RunGame(100);
 
@@ -106,27 +117,32 @@ TEST_F(TraceGame, EveryEventInTheOrderOfTheStep) {
         "C.create;A.cc;A.create;C.gamestart;A.gamestart;room0.cc;C.roomstart;A.roomstart;"
         "A.draw;"
         // step 1: begin-step triggers, then begin step, time lines, alarms, input, step,
-        // motion, collisions, end step, particles, drawing, animation
+        // motion, collisions (each of the pair), end step, particles, drawing, animation
         // (a user event performed from the step event; an instance outside the room, which
         // destroys itself in its boundary event)
-        "A.trig;#1;A.begin;tl0;C.key;C.joy;C.mouse;A.step;A.user3;E.out;E.bound;[coll]A.end;[part]"
+        "A.trig;#1;A.begin;tl0;C.key;C.joy;C.mouse;A.step;A.user3;E.out;E.bound;P.coll;Q.coll;A."
+        "end;["
+        "part]"
         "A.draw;A.anim;"
         // step 2: the alarm set to 2 fires; an instance made in the step event gets the rest
         // of the step, and is destroyed in its end step; lives reach 0
-        "#2;A.begin;A.alarm0;C.key;C.joy;C.mouse;A.step;B.create;B.step;[coll]A.end;A.nolives;"
+        "#2;A.begin;A.alarm0;C.key;C.joy;C.mouse;A.step;B.create;B.step;P.coll;Q.coll;A.end;A."
+        "nolives;"
         "B.end;B.destroy;[part]A.draw;A.anim;"
         // step 3: the path ends during motion; the room change requested in the end step
         // stops the step there
-        "#3;A.begin;tl2;C.key;C.joy;C.mouse;A.step;A.path;[coll]A.end;"
+        "#3;A.begin;tl2;C.key;C.joy;C.mouse;A.step;A.path;P.coll;Q.coll;A.end;"
         // to the persistent room: the counter is carried, no create event for it
         "C.roomend;A.roomend;c.cc;C2.create;C2.roomstart;C.roomstart;"
-        "#4;C.key;C.joy;C.mouse;[coll][part]"
+        "#4;C.key;C.joy;C.mouse;[part]"
         // step 5: back to the first room, which starts afresh; the placed copy of the
         // carried counter is replaced by the carried one and gets no create event
         "#5;C.key;C.joy;C.mouse;"
         "C2.roomend;C.roomend;A.cc;A.create;room0.cc;A.roomstart;C.roomstart;A.draw;"
-        "#6;A.begin;tl0;C.key;C.joy;C.mouse;A.step;E.out;E.bound;[coll]A.end;[part]A.draw;A.anim;"
-        "#7;A.begin;A.alarm0;C.key;C.joy;C.mouse;A.step;[coll]A.end;"
+        "#6;A.begin;tl0;C.key;C.joy;C.mouse;A.step;E.out;E.bound;P.coll;Q.coll;A.end;[part]A.draw;"
+        "A."
+        "anim;"
+        "#7;A.begin;A.alarm0;C.key;C.joy;C.mouse;A.step;P.coll;Q.coll;A.end;"
         // the persistent room again: only room start
         "A.roomend;C.roomend;C2.roomstart;C.roomstart;"
         "#8;C.key;C.joy;C.mouse;"
