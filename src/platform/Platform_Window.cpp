@@ -18,6 +18,43 @@ RDisplayMode Complete(const RDisplayMode& want, const RDisplayMode& current) {
     return m;
 }
 
+// The key and button states that posted events leave, as the desktop's own would be.
+struct RPostedKeys {
+    std::array<bool, 256> down{};
+    bool numLock = false;
+
+    void Apply(const RInputEvent& e) {
+        switch (e.kind) {
+        case EInputEvent::KeyDown:
+        case EInputEvent::KeyUp: {
+            if (e.a < 0 || e.a > 255) return;
+            const bool d = e.kind == EInputEvent::KeyDown;
+            if (d && e.a == 144 && !down[144]) numLock = !numLock;
+            down[size_t(e.a)] = d;
+            // The desktop's shift, control and alt are its left keys.
+            if (e.a >= 16 && e.a <= 18) down[size_t(160 + 2 * (e.a - 16))] = d;
+            if (!d && e.a >= 16 && e.a <= 18) down[size_t(161 + 2 * (e.a - 16))] = false;
+            break;
+        }
+        case EInputEvent::ButtonDown:
+        case EInputEvent::ButtonUp: {
+            static constexpr int32_t kVk[] = {0, 1, 2, 4};
+            if (e.a >= 1 && e.a <= 3) down[size_t(kVk[e.a])] = e.kind == EInputEvent::ButtonDown;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    bool Down(int32_t vk) const {
+        if (vk < 0 || vk > 255) return false;
+        if (vk >= 16 && vk <= 18)
+            return down[size_t(vk)] || down[size_t(160 + 2 * (vk - 16))] ||
+                   down[size_t(161 + 2 * (vk - 16))];
+        return down[size_t(vk)];
+    }
+};
+
 class HeadlessWindow final : public Window {
   public:
     RDisplayMode DisplayMode() const override { return mode_; }
@@ -59,10 +96,28 @@ class HeadlessWindow final : public Window {
         mouseX_ = x;
         mouseY_ = y;
     }
-    void PumpEvents(const RWindowEvents&) override {}
+    void PumpEvents(const RWindowEvents& ev) override {
+        std::vector<RInputEvent> posted;
+        posted.swap(posted_);
+        for (const RInputEvent& e : posted) {
+            keys_.Apply(e);
+            DeliverInputEvent(e, ev, Client());
+        }
+    }
+    void Post(const RInputEvent& e) override {
+        if (e.kind == EInputEvent::MouseMove) {
+            const RClientRect c = Client();
+            SetMousePosition(c.x + e.a, c.y + e.b);
+        }
+        posted_.push_back(e);
+    }
+    bool KeyDirect(int32_t vk) const override { return keys_.Down(vk); }
+    bool NumLock() const override { return keys_.numLock; }
 
   private:
     static constexpr RDisplayMode kNative{1024, 768, 32, 60};
+    std::vector<RInputEvent> posted_;
+    RPostedKeys keys_;
     RDisplayMode mode_ = kNative;
     std::string caption_;
     bool visible_ = false;
@@ -74,7 +129,7 @@ class HeadlessWindow final : public Window {
 
 class SdlWindow final : public Window {
   public:
-    SdlWindow(SDL_Window* window) : window_(window) {}
+    SdlWindow(SDL_Window* window) : window_(window) { ReadMouse(mouseX_, mouseY_); }
     ~SdlWindow() override {
         for (SDL_Cursor* c : cursors_)
             if (c) SDL_FreeCursor(c);
@@ -163,8 +218,13 @@ class SdlWindow final : public Window {
         if (c) SDL_SetCursor(c);
     }
     int32_t Cursor() const override { return cursor_; }
-    void MousePosition(int32_t& x, int32_t& y) const override { SDL_GetGlobalMouseState(&x, &y); }
+    void MousePosition(int32_t& x, int32_t& y) const override {
+        x = mouseX_;
+        y = mouseY_;
+    }
     void SetMousePosition(int32_t x, int32_t y) override {
+        mouseX_ = x;
+        mouseY_ = y;
         if (SDL_WarpMouseGlobal(x, y) != 0) {
             const RClientRect c = Client();
             SDL_WarpMouseInWindow(window_, x - c.x, y - c.y);
@@ -172,6 +232,14 @@ class SdlWindow final : public Window {
     }
 
     void PumpEvents(const RWindowEvents& ev) override {
+        std::vector<RInputEvent> posted;
+        posted.swap(posted_);
+        for (const RInputEvent& e : posted) {
+            posted_keys_.Apply(e);
+            if (e.kind == EInputEvent::KeyDown && e.a == 144)
+                SDL_SetModState(SDL_Keymod(SDL_GetModState() ^ KMOD_NUM));
+            DeliverInputEvent(e, ev, Client());
+        }
         const uint32_t id = SDL_GetWindowID(window_);
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -180,14 +248,34 @@ class SdlWindow final : public Window {
                 if (e.window.windowID == id) OnWindowEvent(e.window, ev);
                 break;
             case SDL_KEYDOWN:
-            case SDL_KEYUP:
+            case SDL_KEYUP: {
                 if (e.key.windowID != id) break;
+                const bool numLock = (SDL_GetModState() & KMOD_NUM) != 0;
                 if (ev.key)
-                    ev.key(VirtualKeyOfSdlKey(e.key.keysym.sym, e.key.keysym.scancode),
+                    ev.key(VirtualKeyOfSdlKey(e.key.keysym.sym, e.key.keysym.scancode, numLock),
                            e.type == SDL_KEYDOWN, e.key.repeat != 0);
-                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKSPACE && ev.text)
-                    ev.text("\b");
+                // The characters the desktop types for keys that have no text.
+                const char* typed = nullptr;
+                switch (e.key.keysym.sym) {
+                case SDLK_BACKSPACE:
+                    typed = "\b";
+                    break;
+                case SDLK_TAB:
+                    typed = "\t";
+                    break;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER:
+                    typed = "\r";
+                    break;
+                case SDLK_ESCAPE:
+                    typed = "\x1b";
+                    break;
+                default:
+                    break;
+                }
+                if (e.type == SDL_KEYDOWN && typed && ev.text) ev.text(typed);
                 break;
+            }
             case SDL_TEXTINPUT:
                 if (e.text.windowID == id && ev.text) ev.text(e.text.text);
                 break;
@@ -205,17 +293,52 @@ class SdlWindow final : public Window {
                 if (e.wheel.windowID == id && ev.wheel && e.wheel.y != 0)
                     ev.wheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
                 break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.windowID == id && ev.motion) {
-                    const RClientRect c = Client();
-                    ev.motion(c.x + e.motion.x, c.y + e.motion.y);
-                }
-                break;
             default:
                 break;
             }
         }
+        // The mouse is read once per pump, so that every read until the next one agrees with
+        // what a record of the run wrote; posted moves take it over for good.
+        if (!pointerPosted_) {
+            int32_t x = 0, y = 0;
+            ReadMouse(x, y);
+            if (x != mouseX_ || y != mouseY_) {
+                mouseX_ = x;
+                mouseY_ = y;
+                if (ev.motion) ev.motion(x, y);
+            }
+        }
     }
+    void Post(const RInputEvent& e) override {
+        if (e.kind == EInputEvent::MouseMove) {
+            const RClientRect c = Client();
+            pointerPosted_ = true;
+            mouseX_ = c.x + e.a;
+            mouseY_ = c.y + e.b;
+        }
+        posted_.push_back(e);
+    }
+    bool KeyDirect(int32_t vk) const override {
+        if (posted_keys_.Down(vk)) return true;
+        if (vk == 1 || vk == 2 || vk == 4) {
+            const uint32_t b = SDL_GetGlobalMouseState(nullptr, nullptr);
+            return (b & SDL_BUTTON(vk == 1   ? SDL_BUTTON_LEFT
+                                   : vk == 2 ? SDL_BUTTON_RIGHT
+                                             : SDL_BUTTON_MIDDLE)) != 0;
+        }
+        SDL_PumpEvents();
+        int n = 0;
+        const uint8_t* state = SDL_GetKeyboardState(&n);
+        const bool numLock = NumLock();
+        for (int sc = 0; sc < n; ++sc) {
+            if (!state[sc]) continue;
+            const SDL_Scancode code = SDL_Scancode(sc);
+            const int32_t k = VirtualKeyOfSdlKey(SDL_GetKeyFromScancode(code), sc, numLock);
+            if (k == vk || SidedKey(code) == vk) return true;
+        }
+        return false;
+    }
+    bool NumLock() const override { return (SDL_GetModState() & KMOD_NUM) != 0; }
 
     SDL_Window* Handle() const override { return window_; }
 
@@ -242,6 +365,39 @@ class SdlWindow final : public Window {
     }
 
     int Display() const { return std::max(SDL_GetWindowDisplayIndex(window_), 0); }
+
+    // The mouse in screen coordinates: over the window as its own motion events left it (the
+    // desktop's global position may lag behind), elsewhere the global one.
+    void ReadMouse(int32_t& x, int32_t& y) const {
+        if (SDL_GetMouseFocus() == window_) {
+            const RClientRect c = Client();
+            SDL_GetMouseState(&x, &y);
+            x += c.x;
+            y += c.y;
+            return;
+        }
+        SDL_GetGlobalMouseState(&x, &y);
+    }
+
+    // The left and right keys of shift, control and alt by their own codes.
+    static int32_t SidedKey(SDL_Scancode code) {
+        switch (code) {
+        case SDL_SCANCODE_LSHIFT:
+            return 160;
+        case SDL_SCANCODE_RSHIFT:
+            return 161;
+        case SDL_SCANCODE_LCTRL:
+            return 162;
+        case SDL_SCANCODE_RCTRL:
+            return 163;
+        case SDL_SCANCODE_LALT:
+            return 164;
+        case SDL_SCANCODE_RALT:
+            return 165;
+        default:
+            return -1;
+        }
+    }
 
     RDisplayMode Desktop() const {
         SDL_DisplayMode dm;
@@ -287,6 +443,10 @@ class SdlWindow final : public Window {
     RWindowStyle style_;
     int32_t cursor_ = kCursorDefault;
     std::array<SDL_Cursor*, SDL_NUM_SYSTEM_CURSORS> cursors_{};
+    std::vector<RInputEvent> posted_;
+    RPostedKeys posted_keys_;
+    int32_t mouseX_ = 0, mouseY_ = 0; // as of the last pump, or as set
+    bool pointerPosted_ = false;
 };
 
 } // namespace
@@ -300,6 +460,44 @@ bool StandardModeAccepted(const RDisplayMode& m, const RDisplayMode& native) {
         m.width <= native.width && m.height <= native.height;
     const bool depth = m.bitsPerPixel == 16 || m.bitsPerPixel == 32;
     return size && depth && (m.frequency < 1 || m.frequency == native.frequency);
+}
+
+void DeliverInputEvent(const RInputEvent& e, const RWindowEvents& ev, const RClientRect& client) {
+    if (e.simulated && ev.simulated) {
+        ev.simulated(e);
+        return;
+    }
+    switch (e.kind) {
+    case EInputEvent::KeyDown:
+    case EInputEvent::KeyUp:
+        if (ev.key) ev.key(e.a, e.kind == EInputEvent::KeyDown, false);
+        break;
+    case EInputEvent::Text:
+        if (ev.text) ev.text(e.text);
+        break;
+    case EInputEvent::MouseMove:
+        if (ev.motion) ev.motion(client.x + e.a, client.y + e.b);
+        break;
+    case EInputEvent::ButtonDown:
+    case EInputEvent::ButtonUp:
+        if (ev.mouseButton) ev.mouseButton(e.a, e.kind == EInputEvent::ButtonDown);
+        break;
+    case EInputEvent::Wheel:
+        if (ev.wheel) ev.wheel(e.a);
+        break;
+    case EInputEvent::Close:
+        if (ev.close) ev.close();
+        break;
+    case EInputEvent::Focus:
+        if (ev.focus) ev.focus(e.a != 0);
+        break;
+    case EInputEvent::JoystickAxis:
+    case EInputEvent::JoystickButton:
+    case EInputEvent::JoystickRelease:
+    case EInputEvent::JoystickPov:
+        if (ev.joystick) ev.joystick(e);
+        break;
+    }
 }
 
 std::unique_ptr<Window> CreateHeadlessWindow() {
@@ -326,7 +524,36 @@ std::unique_ptr<Window> CreateSdlWindow(const std::string& title, int32_t width,
     return std::make_unique<SdlWindow>(window);
 }
 
-int32_t VirtualKeyOfSdlKey(int32_t keycode, int32_t scancode) {
+int32_t VirtualKeyOfSdlKey(int32_t keycode, int32_t scancode, bool numLock) {
+    if (!numLock) {
+        // Without Num Lock the keypad is a second cursor block.
+        switch (keycode) {
+        case SDLK_KP_0:
+            return 45;
+        case SDLK_KP_1:
+            return 35;
+        case SDLK_KP_2:
+            return 40;
+        case SDLK_KP_3:
+            return 34;
+        case SDLK_KP_4:
+            return 37;
+        case SDLK_KP_5:
+            return 12;
+        case SDLK_KP_6:
+            return 39;
+        case SDLK_KP_7:
+            return 36;
+        case SDLK_KP_8:
+            return 38;
+        case SDLK_KP_9:
+            return 33;
+        case SDLK_KP_PERIOD:
+            return 46;
+        default:
+            break;
+        }
+    }
     if (keycode >= SDLK_a && keycode <= SDLK_z) return 'A' + (keycode - SDLK_a);
     if (keycode >= SDLK_0 && keycode <= SDLK_9) return '0' + (keycode - SDLK_0);
     if (keycode >= SDLK_F1 && keycode <= SDLK_F12) return 112 + (keycode - SDLK_F1);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct SDL_Window;
 
@@ -45,6 +46,33 @@ inline constexpr int32_t kCursorNone = -1;
 // Mouse buttons as the game numbers them.
 inline constexpr int32_t kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 3;
 
+// One input event as a value: what an input script holds and a record writes, and what a
+// window posts to itself (simulated keys).
+enum class EInputEvent : uint8_t {
+    KeyDown,         // a: virtual-key code
+    KeyUp,           // a: virtual-key code
+    Text,            // text: UTF-8
+    MouseMove,       // a, b: client coordinates
+    ButtonDown,      // a: kMouseLeft, kMouseRight or kMouseMiddle
+    ButtonUp,        // a: button
+    Wheel,           // a: +1 up, -1 down
+    Close,           // the close button
+    Focus,           // a: 1 gained, 0 lost
+    JoystickAxis,    // a: joystick 1 or 2, b: axis 0..5 (x y z r u v), c: 0..65535
+    JoystickButton,  // a: joystick, b: button 1..32
+    JoystickRelease, // a: joystick, b: button 1..32
+    JoystickPov,     // a: joystick, b: degrees, -1 centred
+};
+struct RInputEvent {
+    EInputEvent kind = EInputEvent::KeyDown;
+    int32_t a = 0, b = 0, c = 0;
+    std::string text;
+    // Made by the game itself (a simulated key): it reaches `simulated`, so that a record,
+    // whose replay makes it again, leaves it out.
+    bool simulated = false;
+    bool operator==(const RInputEvent&) const = default;
+};
+
 // What the desktop tells the window; unset members are not called.
 struct RWindowEvents {
     // The close button; the window stays open.
@@ -63,7 +91,16 @@ struct RWindowEvents {
     std::function<void(bool focused)> focus;
     // The window's content was lost and must be shown again.
     std::function<void()> exposed;
+    // A joystick moved (joystick events only; the joysticks themselves are read elsewhere).
+    std::function<void(const RInputEvent&)> joystick;
+    // A simulated key; unset, it arrives as `key` does.
+    std::function<void(const RInputEvent&)> simulated;
 };
+
+// Hands one input event to the member of `events` that the desktop would call for it;
+// `client` turns client coordinates into screen coordinates.
+void DeliverInputEvent(const RInputEvent& e, const RWindowEvents& events,
+                       const RClientRect& client);
 
 class Window {
   public:
@@ -95,8 +132,16 @@ class Window {
     virtual void MousePosition(int32_t& x, int32_t& y) const = 0;
     virtual void SetMousePosition(int32_t x, int32_t y) = 0;
 
-    // Hands every pending desktop event to `events`; returns at once when there is none.
+    // Hands every pending event to `events`, the posted ones first; returns at once when
+    // there is none.
     virtual void PumpEvents(const RWindowEvents& events) = 0;
+    // Queues an event as if the desktop had sent it (simulated keys, an input script): it
+    // arrives at the next PumpEvents. A mouse move also moves the mouse.
+    virtual void Post(const RInputEvent& e) = 0;
+    // The key's state now, apart from the messages (1, 2 and 4 are the mouse buttons, 160 to
+    // 165 the left and right shift, control and alt keys).
+    virtual bool KeyDirect(int32_t vk) const = 0;
+    virtual bool NumLock() const = 0;
 
     // The SDL window an OpenGL device can draw into (CreateWindowDevice); null headless.
     virtual SDL_Window* Handle() const { return nullptr; }
@@ -107,7 +152,8 @@ class Window {
 bool StandardModeAccepted(const RDisplayMode& request, const RDisplayMode& native);
 
 // A window without a desktop on a display of 1024x768, 32 bits, 60 Hz: it holds what it is
-// given; the mouse stays where it is set; no event ever arrives.
+// given; the mouse stays where it is set; only posted events arrive, and the key states and
+// Num Lock follow them (Num Lock starts off).
 std::unique_ptr<Window> CreateHeadlessWindow();
 
 // A hidden SDL window made for OpenGL, titled `title` (UTF-8), with a client area of
@@ -116,6 +162,7 @@ std::unique_ptr<Window> CreateSdlWindow(const std::string& title, int32_t width,
                                         std::string& error);
 
 // The Windows virtual-key code of an SDL key (keycode and scancode); 0 when it has none.
-int32_t VirtualKeyOfSdlKey(int32_t keycode, int32_t scancode);
+// The keypad's digit and decimal keys are the cursor-block keys while Num Lock is off.
+int32_t VirtualKeyOfSdlKey(int32_t keycode, int32_t scancode, bool numLock = true);
 
 } // namespace quarrow::platform

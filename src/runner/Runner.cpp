@@ -12,6 +12,7 @@
 #include "runner/Runner_Functions.h"
 #include "runner/Runner_Game.h"
 #include "runner/Runner_Info.h"
+#include "runner/Runner_Input.h"
 #include "runner/Runner_Script.h"
 #include "script/Code_Function.h"
 #include "script/Script_State.h"
@@ -76,7 +77,27 @@ bool ReadGameBytes(const std::string& game, CStream& file) {
     return true;
 }
 
+// The input script is read, and the record opened, before anything of the game: a script that
+// does not parse is a usage error.
+std::unique_ptr<CInputSession> OpenInput(const CommandLine& cl, std::string& error) {
+    RInputRun input;
+    input.headless = cl.headless;
+    input.scripted = !cl.inputFile.empty();
+    if (input.scripted && !InputScript_Load(cl.inputFile, input.script, error)) return nullptr;
+    std::error_code ec;
+    if (!cl.recordFile.empty()) input.recordFile = fs::absolute(cl.recordFile, ec).string();
+    auto session = std::make_unique<CInputSession>(std::move(input));
+    if (!session->Open(error)) return nullptr;
+    return session;
+}
+
 int RunGame(const CommandLine& cl) {
+    std::string inputError;
+    std::unique_ptr<CInputSession> input = OpenInput(cl, inputError);
+    if (!input) {
+        std::cerr << inputError << "\n";
+        return 2;
+    }
     // The script engine's state of this game: the loader resolves function names in its
     // registry, the run fills the rest.
     CScriptState script(Runner_FunctionFamilies());
@@ -153,6 +174,7 @@ int RunGame(const CommandLine& cl) {
     run.showMessage = Runner_ShowMessage;
     run.progress = progress;
     run.loadFinish = [&] { formWindow.reset(); };
+    run.input = input.get();
     return Runner_RunGame(data, run);
 }
 

@@ -13,7 +13,8 @@ const char* const kUsageText =
     "  --steps N              end the game after N steps\n"
     "  --seed N               seed the random generator with N\n"
     "  --capture N:FILE       save the frame after step N as a PNG (repeatable)\n"
-    "  --input FILE           feed key and mouse events from FILE\n"
+    "  --input FILE           feed key, mouse, joystick and window events from FILE\n"
+    "  --record FILE          write every input event of the run to FILE\n"
     "  --answers FILE         answers for dialogs in headless mode\n"
     "  --info                 list the game's settings and resources, then exit\n"
     "  --run-script FILE [ARGS...]  compile FILE as a script and run it\n"
@@ -75,6 +76,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             if (!number(a, out.seed)) return false;
         } else if (a == "--input") {
             if (!value(a, out.inputFile)) return false;
+        } else if (a == "--record") {
+            if (!value(a, out.recordFile)) return false;
         } else if (a == "--answers") {
             if (!value(a, out.answersFile)) return false;
         } else if (a == "--capture") {

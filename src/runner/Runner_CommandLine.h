@@ -19,6 +19,7 @@ struct CommandLine {
     std::optional<int64_t> seed;
     std::vector<std::pair<int64_t, std::string>> captures; // step, PNG file
     std::string inputFile;
+    std::string recordFile;
     std::string answersFile;
     std::optional<std::string> runScript; // --run-script FILE
     std::string game;

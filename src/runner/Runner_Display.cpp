@@ -1,5 +1,6 @@
 #include "runner/Runner_Display.h"
 
+#include "data/BM32_PNG.h"
 #include "graphics/Graphics_Capture.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Font.h"
@@ -9,9 +10,6 @@
 #include "graphics/Room_Paint.h"
 #include "platform/Device_GL.h"
 #include "platform/Platform_Window.h"
-#include "data/BM32_PNG.h"
-#include "world/Event_Action.h"
-#include "world/Object_Lists.h"
 #include "world/Run_Global.h"
 
 #include <algorithm>
@@ -28,7 +26,6 @@ struct RDisplayRunState {
     std::vector<std::pair<int64_t, std::string>> captures; // sorted by step
     std::function<void(const std::string&)> showMessage;
     platform::RWindowEvents events;
-    bool closeAsEsc = true;
 };
 RDisplayRunState g_run;
 
@@ -62,17 +59,6 @@ void SaveCaptures() {
             }
         }
         if (!saved) Show("Cannot save the capture " + file + ".");
-    }
-}
-
-// The close button never closes the window: it is the Esc key, or the game's close event.
-void CloseRequested() {
-    if (g_run.closeAsEsc) {
-        RInputValues& in = World().input;
-        in.keyboardKey = 27;
-        in.keyboardLastKey = 27;
-    } else {
-        Event_PerformAll(kEvOther, kOtherCloseButton);
     }
 }
 
@@ -125,7 +111,6 @@ bool ConfigureDisplay(platform::Window& window, const CSettings& s) {
 bool Runner_DisplayStart(const CGameData& game, const RDisplayRun& run) {
     g_run.headless = run.headless;
     g_run.showMessage = run.showMessage;
-    g_run.closeAsEsc = game.settings.CloseAsEsc;
     g_run.captures = run.captures;
     std::stable_sort(g_run.captures.begin(), g_run.captures.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -154,16 +139,6 @@ bool Runner_DisplayStart(const CGameData& game, const RDisplayRun& run) {
     Fonts_CreateTextures(GameFonts());
     Display_BeginScene();
 
-    g_run.events.close = CloseRequested;
-    g_run.events.key = [](int32_t vk, bool down, bool) {
-        RInputValues& in = World().input;
-        if (down) {
-            in.keyboardKey = vk;
-            in.keyboardLastKey = vk;
-        } else if (in.keyboardKey == vk) {
-            in.keyboardKey = 0;
-        }
-    };
     g_run.events.resized = [](const platform::RClientRect&) { Window_Resized(); };
     g_run.events.exposed = [] { Window_Paint(); };
     return true;
@@ -193,7 +168,7 @@ void Runner_DisplayHooks(RRunHooks& hooks) {
     hooks.processMessages = [] {
         if (!g_run.window) return;
         g_run.window->PumpEvents(g_run.events);
-        RInputValues& in = World().input;
+        RInputState& in = World().input;
         Window_ViewsMouse(in.mouseX, in.mouseY);
     };
     hooks.toggleFullScreen = [] { Window_SetFullscreen(!WindowState().fullscreen); };
@@ -202,6 +177,14 @@ void Runner_DisplayHooks(RRunHooks& hooks) {
         Screen_Save(file, 0, 0, d.renderWidth, d.renderHeight);
     };
     Screen_Painter().caption = [](const std::string& caption) { Window_SetCaption(caption); };
+}
+
+platform::Window* Runner_DisplayWindow() {
+    return g_run.window.get();
+}
+
+platform::RWindowEvents& Runner_DisplayEvents() {
+    return g_run.events;
 }
 
 void Runner_DisplayEnd() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/Game_Data.h"
+#include "platform/Platform_Window.h"
 #include "world/Run_Main.h"
 
 #include <cstdint>
@@ -29,5 +30,9 @@ bool Runner_DisplayStart(const CGameData& game, const RDisplayRun& run);
 void Runner_DisplayHooks(RRunHooks& hooks);
 // Releases the textures and the device.
 void Runner_DisplayEnd();
+// The window of the run (null before the start and after the end), and the events its pumps
+// hand on: the display's own are set, the input's are the input session's to set.
+platform::Window* Runner_DisplayWindow();
+platform::RWindowEvents& Runner_DisplayEvents();
 
 } // namespace quarrow

@@ -4,6 +4,7 @@
 #include "runner/Function_Resource.h"
 #include "world/Function_Action.h"
 #include "world/Function_Game.h"
+#include "world/IO_Main.h"
 #include "world/Motion_Grid.h"
 #include "world/Motion_Potential.h"
 #include "world/Path_Main.h"
@@ -26,7 +27,8 @@ RFunctionFamilies Runner_FunctionFamilies() {
                                      {"Function_Graphics", WindowFunctions()},
                                      {"Function_Graphics", TileFunctions()},
                                      {"Function_Action", ActionFunctions()},
-                                     {"Function_Action", ActionDrawFunctions()}});
+                                     {"Function_Action", ActionDrawFunctions()},
+                                     {"Function_Interaction", InteractionFunctions()}});
     return families;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/Platform_File.h"
 #include "platform/Support_File.h"
 #include "runner/Runner_Display.h"
+#include "runner/Runner_Input.h"
 #include "runner/Runner_Prepare.h"
 #include "script/Code_Error.h"
 #include "script/Constant_Main.h"
@@ -80,7 +81,17 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     }
 
     Runner_DisplayHooks(w.hooks);
+    // Without a session of the caller's, the window's events alone feed the game.
+    CInputSession ownInput(RInputRun{run.headless, false, {}, {}});
+    CInputSession* input = run.input;
+    if (!input) {
+        std::string ignored;
+        ownInput.Open(ignored);
+        input = &ownInput;
+    }
+    input->Install(*Runner_DisplayWindow(), Runner_DisplayEvents(), w.hooks);
     Run_Start();
+    input->Uninstall();
     const int status = Aborting() ? 3 : 0;
 
     DataFiles_RemoveAll(game.includedFiles, prepare.files);

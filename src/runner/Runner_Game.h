@@ -13,6 +13,8 @@
 
 namespace quarrow {
 
+class CInputSession;
+
 struct RGameRun {
     // No window: the clock is virtual and frames are drawn offscreen.
     bool headless = false;
@@ -25,6 +27,8 @@ struct RGameRun {
     // Load_Progress of the loading form, and Load_Finish, which hides it.
     std::function<void(int percent, const std::string& text)> progress;
     std::function<void()> loadFinish;
+    // The input script and record of the run; unset: the window's events only.
+    CInputSession* input = nullptr;
 };
 
 // Answers the exit status: 0 when the game ended, 1 when the preparation failed, 3 when the

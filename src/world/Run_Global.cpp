@@ -108,6 +108,7 @@ struct RWorld::REmptyTables {
 
 RWorld::RWorld() : host(std::make_unique<CWorldHost>(*this)), previous_(g_current) {
     g_current = this;
+    Input_InstallHooks(hooks);
     // Instance variables are the world's to give, game or no game (--run-script has none).
     Variables_InstallWorld();
 }
@@ -123,6 +124,9 @@ RWorld::RWorld(CGameData& g) : RWorld() {
     c.eventDescription = [](int type, int number) { return Event_Name(type, number); };
     c.objectName = [](int object) { return GameObjectName(object); };
     c.timeLineName = [](int timeLine) { return GameTimeLineName(timeLine); };
+    ErrorHooks().clearInput = [] {
+        if (CurrentWorld()) Input_ClearAll();
+    };
     ErrorHooks().onFatal = [] {
         if (RWorld* w = CurrentWorld()) w->pendingChange = kChangeAbort;
     };

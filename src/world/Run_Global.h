@@ -6,6 +6,7 @@
 // below, so that units need not see the whole game data.
 #pragma once
 
+#include "world/IO_Main.h"
 #include "world/Motion_Grid.h"
 #include "world/Motion_Potential.h"
 #include "world/Object_Lists.h"
@@ -42,19 +43,6 @@ constexpr int32_t kChangeEndGame = -100;
 constexpr int32_t kChangeRestart = -200;
 constexpr int32_t kChangeLoad = -300;
 constexpr int32_t kChangeAbort = -400;
-
-// Keyboard and mouse values that the built-in variables read and write. The input handlers
-// keep them current; the setters apply the ranges the handlers use.
-struct RInputValues {
-    int32_t keyboardKey = 0;
-    int32_t keyboardLastKey = 0;
-    std::string keyboardLastChar;
-    std::string keyboardString;
-    int32_t mouseButton = 0;
-    int32_t mouseLastButton = 0;
-    int32_t mouseX = 0; // in room coordinates
-    int32_t mouseY = 0;
-};
 
 struct RWorld {
     // A world with no game (scripts run on their own, tests of single functions).
@@ -108,7 +96,7 @@ struct RWorld {
     int64_t stepCount = 0;
     std::string tempDirectory;    // game form ("Z:\...")
     std::string programDirectory; // game form, without a trailing separator
-    RInputValues input;
+    RInputState input;
 
     // ---- motion planning: grids live until destroyed, the settings for the whole game ----
     RGridTable gridTable;

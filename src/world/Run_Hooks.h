@@ -97,6 +97,8 @@ struct RLoopState {
     bool running = false;
     bool paused = false;
     int64_t iterations = 0;
+    // Set from the start of an iteration's step until the iteration is counted.
+    bool stepStarted = false;
     // Persistent instances between leaving a room and entering the next.
     std::vector<std::unique_ptr<CInstance>> carried;
     // Frame pacing: the end of the last frame, the mark of the current second and the frames

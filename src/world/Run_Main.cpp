@@ -221,10 +221,12 @@ void StepLimit() {
 
 void Iteration(IRunClock& clock) {
     RWorld& w = World();
+    w.loop.stepStarted = true;
     Run_Step();
     Pace(clock);
     if (!Pending() && w.automaticDraw) Call(w.hooks.presentFrame);
     ++w.loop.iterations;
+    w.loop.stepStarted = false;
     StepLimit();
     Run_HandlePendingChange();
     Call(w.hooks.processMessages);
@@ -320,6 +322,12 @@ bool Run_Running() {
 int64_t Run_Iterations() {
     const RWorld* w = CurrentWorld();
     return w ? w->loop.iterations : 0;
+}
+
+int64_t Run_InputStep() {
+    const RWorld* w = CurrentWorld();
+    if (!w) return 1;
+    return w->loop.iterations + (w->loop.stepStarted ? 2 : 1);
 }
 
 void Run_RequestLoad(const std::string& file) {

@@ -30,6 +30,9 @@ void Run_InstallNames();
 // The loop's state (not running, no iterations, when there is no world).
 bool Run_Running();
 int64_t Run_Iterations();
+// The iteration (counted from 1) whose step reads the input that arrives now: the next one,
+// or once the current iteration's step has begun, the one after it.
+int64_t Run_InputStep();
 
 void Run_GameStart();
 void Run_GameEnd();

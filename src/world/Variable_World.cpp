@@ -275,26 +275,22 @@ const REntry kEntries[] = {
     {"mouse_y", [](CInstance*, int32_t, RValue& out) { out.SetReal(World().input.mouseY); return true; }, nullptr},
     {"mouse_button", [](CInstance*, int32_t, RValue& out) { out.SetReal(World().input.mouseButton); return true; },
      [](CInstance*, int32_t, const RValue& v) {
-         const int32_t b = ToInt(v);
-         if (b >= 1 && b <= 3) World().input.mouseButton = b;
+         Input_SetMouseButton(ToInt(v));
          return true;
      }},
     {"mouse_lastbutton", [](CInstance*, int32_t, RValue& out) { out.SetReal(World().input.mouseLastButton); return true; },
      [](CInstance*, int32_t, const RValue& v) {
-         const int32_t b = ToInt(v);
-         if (b >= 1 && b <= 3) World().input.mouseLastButton = b;
+         Input_SetMouseLastButton(ToInt(v));
          return true;
      }},
     {"keyboard_key", [](CInstance*, int32_t, RValue& out) { out.SetReal(World().input.keyboardKey); return true; },
      [](CInstance*, int32_t, const RValue& v) {
-         const int32_t k = ToInt(v);
-         if (k >= 0 && k <= 255) World().input.keyboardKey = k;
+         Input_SetKeyboardKey(ToInt(v));
          return true;
      }},
     {"keyboard_lastkey", [](CInstance*, int32_t, RValue& out) { out.SetReal(World().input.keyboardLastKey); return true; },
      [](CInstance*, int32_t, const RValue& v) {
-         const int32_t k = ToInt(v);
-         if (k >= 0 && k <= 255) World().input.keyboardLastKey = k;
+         Input_SetKeyboardLastKey(ToInt(v));
          return true;
      }},
     {"keyboard_lastchar", [](CInstance*, int32_t, RValue& out) { out.SetString(World().input.keyboardLastChar); return true; },

@@ -142,7 +142,7 @@ class RunGame(unittest.TestCase):
         game = gf.Game(objects=[("o", caller)], rooms=[("rm", gf.Room(code="sound_play(0)"))],
                        scripts=[("my_helper", gf.Script("mplay_init_ipx()")),
                                 ("draw_text", gf.Script("return 0"))],
-                       triggers=[gf.Trigger("t", "return keyboard_check(vk_space)", 0, "")])
+                       triggers=[gf.Trigger("t", "return cd_playing()", 0, "")])
         path = os.path.join(self.dir.name, "info.exe")
         with open(path, "wb") as f:
             f.write(gf.executable(game))
@@ -154,7 +154,7 @@ class RunGame(unittest.TestCase):
         # By name; instance_create is implemented, my_helper and draw_text are scripts.
         self.assertEqual(listed, [
             "function_not_implemented action_sound 1",
-            "function_not_implemented keyboard_check 1",
+            "function_not_implemented cd_playing 1",
             "function_not_implemented mplay_init_ipx 1",
             "function_not_implemented sound_play 1",
             "function_not_implemented surface_create 2",

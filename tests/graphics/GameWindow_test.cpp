@@ -443,4 +443,21 @@ TEST_F(GameWindow, DesktopKeysBecomeVirtualKeyCodes) {
         EXPECT_EQ(platform::VirtualKeyOfSdlKey(k.keycode, k.scancode), k.vk) << k.keycode;
 }
 
+TEST_F(GameWindow, KeypadKeysFollowNumLock) {
+    // Keypad keycodes are their scancodes with bit 30 set: 8 is 96, 5 is 93, 0 is 98, the
+    // decimal point 99, the plus 87 (the same with and without Num Lock).
+    struct RKey {
+        int32_t scancode, withNumLock, without;
+    };
+    const RKey keys[] = {{96, 104, 38}, {93, 101, 12}, {98, 96, 45},  {99, 110, 46},
+                         {89, 97, 35},  {97, 105, 33}, {87, 107, 107}};
+    for (const RKey& k : keys) {
+        const int32_t keycode = (1 << 30) | k.scancode;
+        EXPECT_EQ(platform::VirtualKeyOfSdlKey(keycode, k.scancode, true), k.withNumLock)
+            << k.scancode;
+        EXPECT_EQ(platform::VirtualKeyOfSdlKey(keycode, k.scancode, false), k.without)
+            << k.scancode;
+    }
+}
+
 } // namespace

@@ -1,11 +1,14 @@
 // The trace game: every event kind the loop dispatches appends its name to a global string, and
 // the whole run is compared with the order of a step, over several steps, room changes,
 // persistent instances and rooms, alarms, a time line, a trigger, an instance made and
-// destroyed inside events, a path reaching its end, and two overlapping instances with
-// collision events. The places where the input devices and particles come into a step are
-// marked by the hooks the loop calls there: [kbd] keyboard, key press and key release events,
-// [joy] joystick events, [mouse] mouse events, [part] the particle step.
+// destroyed inside events, a path reaching its end, two overlapping instances with collision
+// events, and a key, a joystick button and a mouse button held throughout. The place where
+// particles come into a step is marked by the hook the loop calls there: [part] the particle
+// step.
 #include "Run_Fixture.h"
+
+#include "platform/Platform_Joystick.h"
+#include "world/IO_Main.h"
 
 using namespace quarrow;
 using namespace quarrow::test;
@@ -44,6 +47,9 @@ TEST_F(TraceGame, EveryEventInTheOrderOfTheStep) {
     AddCode(counter, kEvOther, kOtherGameEnd, "t(\"C.gameend;\")");
     AddCode(counter, kEvOther, kOtherRoomStart, "t(\"C.roomstart;\")");
     AddCode(counter, kEvOther, kOtherRoomEnd, "t(\"C.roomend;\")");
+    AddCode(counter, kEvKeyboard, 1, "t(\"C.key;\")");
+    AddCode(counter, kEvMouse, 21, "t(\"C.joy;\")");
+    AddCode(counter, kEvMouse, 50, "t(\"C.mouse;\")");
 
     AddCode(a, kEvCreate, 0,
             "t(\"A.create;\"); alarm[0] = 2; timeline_index = tl_a; timeline_running = true; "
@@ -93,9 +99,15 @@ TEST_F(TraceGame, EveryEventInTheOrderOfTheStep) {
     ASSERT_TRUE(Prepare());
     RRunHooks& h = RunHooks();
     auto append = [](const char* text) { return [text] { AppendTrace(text); }; };
-    h.keyboardEvents = append("[kbd]");
-    h.joystickEvents = append("[joy]");
-    h.mouseEvents = append("[mouse]");
+    // Joystick 1 with its first button down; a key and the left button held at every step
+    // (entering a room clears the input).
+    std::unique_ptr<platform::Joysticks> joysticks = platform::CreateFedJoysticks(1);
+    joysticks->Apply({platform::EInputEvent::JoystickButton, 1, 1, 0, {}});
+    World().input.joysticks = joysticks.get();
+    h.processMessages = [] {
+        Input_KeyDown('K');
+        Input_ButtonDown(1);
+    };
     h.particleStep = append("[part]");
     RunGame(100);
 
@@ -108,35 +120,39 @@ TEST_F(TraceGame, EveryEventInTheOrderOfTheStep) {
         // motion, collisions (each of the pair), end step, particles, drawing, animation
         // (a user event performed from the step event; an instance outside the room, which
         // destroys itself in its boundary event)
-        "A.trig;#1;A.begin;tl0;[kbd][joy][mouse]A.step;A.user3;E.out;E.bound;P.coll;Q.coll;A.end;["
+        "A.trig;#1;A.begin;tl0;C.key;C.joy;C.mouse;A.step;A.user3;E.out;E.bound;P.coll;Q.coll;A."
+        "end;["
         "part]"
         "A.draw;A.anim;"
         // step 2: the alarm set to 2 fires; an instance made in the step event gets the rest
         // of the step, and is destroyed in its end step; lives reach 0
-        "#2;A.begin;A.alarm0;[kbd][joy][mouse]A.step;B.create;B.step;P.coll;Q.coll;A.end;A.nolives;"
+        "#2;A.begin;A.alarm0;C.key;C.joy;C.mouse;A.step;B.create;B.step;P.coll;Q.coll;A.end;A."
+        "nolives;"
         "B.end;B.destroy;[part]A.draw;A.anim;"
         // step 3: the path ends during motion; the room change requested in the end step
         // stops the step there
-        "#3;A.begin;tl2;[kbd][joy][mouse]A.step;A.path;P.coll;Q.coll;A.end;"
+        "#3;A.begin;tl2;C.key;C.joy;C.mouse;A.step;A.path;P.coll;Q.coll;A.end;"
         // to the persistent room: the counter is carried, no create event for it
         "C.roomend;A.roomend;c.cc;C2.create;C2.roomstart;C.roomstart;"
-        "#4;[kbd][joy][mouse][part]"
+        "#4;C.key;C.joy;C.mouse;[part]"
         // step 5: back to the first room, which starts afresh; the placed copy of the
         // carried counter is replaced by the carried one and gets no create event
-        "#5;[kbd][joy][mouse]"
+        "#5;C.key;C.joy;C.mouse;"
         "C2.roomend;C.roomend;A.cc;A.create;room0.cc;A.roomstart;C.roomstart;A.draw;"
-        "#6;A.begin;tl0;[kbd][joy][mouse]A.step;E.out;E.bound;P.coll;Q.coll;A.end;[part]A.draw;A."
+        "#6;A.begin;tl0;C.key;C.joy;C.mouse;A.step;E.out;E.bound;P.coll;Q.coll;A.end;[part]A.draw;"
+        "A."
         "anim;"
-        "#7;A.begin;A.alarm0;[kbd][joy][mouse]A.step;P.coll;Q.coll;A.end;"
+        "#7;A.begin;A.alarm0;C.key;C.joy;C.mouse;A.step;P.coll;Q.coll;A.end;"
         // the persistent room again: only room start
         "A.roomend;C.roomend;C2.roomstart;C.roomstart;"
-        "#8;[kbd][joy][mouse]"
+        "#8;C.key;C.joy;C.mouse;"
         // game end: room end, then game end
         "C2.roomend;C.roomend;C2.gameend;C.gameend;";
     EXPECT_EQ(Trace(), expected);
     EXPECT_TRUE(errors.empty()) << errors.front();
     EXPECT_FALSE(Run_Running());
     EXPECT_EQ(Run_Iterations(), 8);
+    World().input.joysticks = nullptr;
 }
 
 } // namespace
