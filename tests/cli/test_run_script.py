@@ -151,7 +151,9 @@ class ListFunctions(unittest.TestCase):
         self.assertEqual(rows["draw_sprite_general"], ("16", "implemented"))
         self.assertEqual(rows["d3d_draw_block"], ("9", "not implemented"))
         self.assertEqual(rows["script_execute"], ("any", "implemented"))
-        self.assertEqual(sum(1 for a, s in rows.values() if s == "implemented"), 347)
+        self.assertEqual(rows["place_meeting"], ("3", "implemented"))
+        self.assertEqual(rows["game_save"], ("1", "not implemented"))
+        self.assertEqual(sum(1 for a, s in rows.values() if s == "implemented"), 379)
         self.assertEqual(sum(1 for a, s in rows.values() if a == "any"), 12)
 
 
