@@ -27,10 +27,10 @@ bool CCollisionGrid::RSlot::Big() const {
 }
 
 CCollisionGrid::~CCollisionGrid() {
-    for (RSlot& s : slots_)
-        if (s.inst) {
-            s.inst->roomLink.grid = nullptr;
-            s.inst->roomLink.slot = -1;
+    for (CInstance* inst : insts_)
+        if (inst) {
+            inst->roomLink.grid = nullptr;
+            inst->roomLink.slot = -1;
         }
 }
 
@@ -44,9 +44,10 @@ void CCollisionGrid::Insert(CInstance& inst) {
     } else {
         slot = int32_t(slots_.size());
         slots_.emplace_back();
+        insts_.push_back(nullptr);
         bigIndex_.push_back(-1);
     }
-    slots_[size_t(slot)].inst = &inst;
+    insts_[size_t(slot)] = &inst;
     inst.roomLink.grid = this;
     inst.roomLink.slot = slot;
     Enter(slot);
@@ -56,7 +57,7 @@ void CCollisionGrid::Remove(CInstance& inst) {
     if (inst.roomLink.grid != this) return;
     const int32_t slot = inst.roomLink.slot;
     Leave(slot);
-    slots_[size_t(slot)].inst = nullptr;
+    insts_[size_t(slot)] = nullptr;
     free_.push_back(slot);
     inst.roomLink.grid = nullptr;
     inst.roomLink.slot = -1;
@@ -110,8 +111,8 @@ void CCollisionGrid::Cover(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     if (nx0 < INT32_MIN || ny0 < INT32_MIN || nx0 + w - 1 > INT32_MAX || ny0 + h - 1 > INT32_MAX)
         return;
     std::vector<int32_t> held;
-    for (size_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i].inst) held.push_back(int32_t(i));
+    for (size_t i = 0; i < insts_.size(); ++i)
+        if (insts_[i]) held.push_back(int32_t(i));
     for (int32_t slot : held) Leave(slot);
     sparse_.clear();
     denseX0_ = int32_t(nx0);
@@ -124,7 +125,7 @@ void CCollisionGrid::Cover(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 
 void CCollisionGrid::Enter(int32_t slot) {
     RSlot& s = slots_[size_t(slot)];
-    const CInstance& inst = *s.inst;
+    const CInstance& inst = *insts_[size_t(slot)];
     s.left = inst.bbox_left;
     s.top = inst.bbox_top;
     s.right = inst.bbox_right;
@@ -191,11 +192,11 @@ bool CCollisionGrid::Query(int64_t left, int64_t top, int64_t right, int64_t bot
                 const RSlot& s = slots_[size_t(slot)];
                 // Reported from the first cell the instance shares with the region only.
                 if (std::max(Cell(s.left), x0) != cx || std::max(Cell(s.top), y0) != cy) continue;
-                if (meets(s)) out.push_back(s.inst);
+                if (meets(s)) out.push_back(insts_[size_t(slot)]);
             }
         }
     for (int32_t slot : big_)
-        if (meets(slots_[size_t(slot)])) out.push_back(slots_[size_t(slot)].inst);
+        if (meets(slots_[size_t(slot)])) out.push_back(insts_[size_t(slot)]);
     return true;
 }
 

@@ -47,10 +47,10 @@ class CCollisionGrid {
                std::vector<CInstance*>& out) const;
 
   private:
-    // Kept small, since searches read them at random: the cells a slot is entered in are
-    // those of its box (a box change that leaves the cells refreshes the entries).
+    // A copy of a held instance's box, kept apart from the instance pointers and small,
+    // since searches read them at random. The cells a slot is entered in are those of its box
+    // (a box change that leaves the cells only refreshes the copy).
     struct RSlot {
-        CInstance* inst = nullptr; // null while free
         int32_t left = 0, top = 0, right = 0, bottom = 0;
         bool Big() const;
     };
@@ -68,6 +68,7 @@ class CCollisionGrid {
     void Cover(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
     std::vector<RSlot> slots_;
+    std::vector<CInstance*> insts_; // per slot; null while free
     std::vector<int32_t> bigIndex_; // per slot: its place in big_, or -1
     std::vector<int32_t> free_;
     // The dense rectangle: cells denseX0.. (denseW wide) by denseY0.. (denseH high), by rows.
