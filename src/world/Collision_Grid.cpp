@@ -12,8 +12,8 @@ int32_t Cell(int64_t pixel) {
     return int32_t(pixel >> CCollisionGrid::kCellShift);
 }
 
-void Erase(std::vector<CInstance*>& v, CInstance* inst) {
-    auto it = std::find(v.begin(), v.end(), inst);
+void Erase(std::vector<int32_t>& v, int32_t slot) {
+    auto it = std::find(v.begin(), v.end(), slot);
     if (it == v.end()) return;
     *it = v.back();
     v.pop_back();
@@ -21,75 +21,151 @@ void Erase(std::vector<CInstance*>& v, CInstance* inst) {
 
 } // namespace
 
-bool CCollisionGrid::RCells::Big() const {
-    return (int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1) > kMaxInstanceCells;
+bool CCollisionGrid::RSlot::Big() const {
+    return (int64_t(Cell(right)) - Cell(left) + 1) * (int64_t(Cell(bottom)) - Cell(top) + 1) >
+           kMaxInstanceCells;
 }
 
 CCollisionGrid::~CCollisionGrid() {
-    for (auto& [key, list] : cells_)
-        for (CInstance* inst : list) inst->roomLink.grid = nullptr;
-    for (CInstance* inst : big_) inst->roomLink.grid = nullptr;
-}
-
-CCollisionGrid::RCells CCollisionGrid::CellsOf(const CInstance& inst) {
-    return {Cell(inst.bbox_left), Cell(inst.bbox_top), Cell(inst.bbox_right),
-            Cell(inst.bbox_bottom)};
+    for (CInstance* inst : insts_)
+        if (inst) {
+            inst->roomLink.grid = nullptr;
+            inst->roomLink.slot = -1;
+        }
 }
 
 void CCollisionGrid::Insert(CInstance& inst) {
     if (inst.roomLink.grid == this) return;
     if (inst.roomLink.grid) inst.roomLink.grid->Remove(inst);
+    int32_t slot;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+    } else {
+        slot = int32_t(slots_.size());
+        slots_.emplace_back();
+        insts_.push_back(nullptr);
+        bigIndex_.push_back(-1);
+    }
+    insts_[size_t(slot)] = &inst;
     inst.roomLink.grid = this;
-    ++count_;
-    Enter(inst, CellsOf(inst));
+    inst.roomLink.slot = slot;
+    Enter(slot);
 }
 
 void CCollisionGrid::Remove(CInstance& inst) {
     if (inst.roomLink.grid != this) return;
-    Leave(inst);
+    const int32_t slot = inst.roomLink.slot;
+    Leave(slot);
+    insts_[size_t(slot)] = nullptr;
+    free_.push_back(slot);
     inst.roomLink.grid = nullptr;
-    --count_;
+    inst.roomLink.slot = -1;
 }
 
 void CCollisionGrid::Moved(CInstance& inst) {
-    const RCells c = CellsOf(inst);
-    RRoomLink& l = inst.roomLink;
-    if (c.x0 == l.cellX0 && c.y0 == l.cellY0 && c.x1 == l.cellX1 && c.y1 == l.cellY1) return;
-    Leave(inst);
-    Enter(inst, c);
-}
-
-void CCollisionGrid::Enter(CInstance& inst, const RCells& c) {
-    RRoomLink& l = inst.roomLink;
-    l.cellX0 = c.x0;
-    l.cellY0 = c.y0;
-    l.cellX1 = c.x1;
-    l.cellY1 = c.y1;
-    if (c.Big()) {
-        l.bigIndex = int32_t(big_.size());
-        big_.push_back(&inst);
+    RSlot& s = slots_[size_t(inst.roomLink.slot)];
+    if (Cell(inst.bbox_left) == Cell(s.left) && Cell(inst.bbox_top) == Cell(s.top) &&
+        Cell(inst.bbox_right) == Cell(s.right) && Cell(inst.bbox_bottom) == Cell(s.bottom)) {
+        s.left = inst.bbox_left;
+        s.top = inst.bbox_top;
+        s.right = inst.bbox_right;
+        s.bottom = inst.bbox_bottom;
         return;
     }
-    l.bigIndex = -1;
-    for (int32_t cx = c.x0; cx <= c.x1; ++cx)
-        for (int32_t cy = c.y0; cy <= c.y1; ++cy) cells_[Key(cx, cy)].push_back(&inst);
+    Leave(inst.roomLink.slot);
+    Enter(inst.roomLink.slot);
 }
 
-void CCollisionGrid::Leave(CInstance& inst) {
-    RRoomLink& l = inst.roomLink;
-    if (l.bigIndex >= 0) {
-        CInstance* last = big_.back();
-        big_[size_t(l.bigIndex)] = last;
-        last->roomLink.bigIndex = l.bigIndex;
+std::vector<int32_t>* CCollisionGrid::CellAt(int32_t cx, int32_t cy, bool make) {
+    const int64_t dx = int64_t(cx) - denseX0_, dy = int64_t(cy) - denseY0_;
+    if (dx >= 0 && dx < denseW_ && dy >= 0 && dy < denseH_)
+        return &dense_[size_t(dy * denseW_ + dx)];
+    if (make) return &sparse_[Key(cx, cy)];
+    auto it = sparse_.find(Key(cx, cy));
+    return it == sparse_.end() ? nullptr : &it->second;
+}
+
+const std::vector<int32_t>* CCollisionGrid::CellAt(int32_t cx, int32_t cy) const {
+    return const_cast<CCollisionGrid*>(this)->CellAt(cx, cy, false);
+}
+
+void CCollisionGrid::Cover(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int64_t nx0 = x0, ny0 = y0, nx1 = x1, ny1 = y1;
+    if (denseW_ > 0) {
+        nx0 = std::min<int64_t>(nx0, denseX0_);
+        ny0 = std::min<int64_t>(ny0, denseY0_);
+        nx1 = std::max<int64_t>(nx1, int64_t(denseX0_) + denseW_ - 1);
+        ny1 = std::max<int64_t>(ny1, int64_t(denseY0_) + denseH_ - 1);
+    }
+    // A margin of half the size each way, so that growing is rare.
+    const int64_t mw = (nx1 - nx0 + 1) / 2 + 1, mh = (ny1 - ny0 + 1) / 2 + 1;
+    int64_t w = nx1 - nx0 + 1, h = ny1 - ny0 + 1;
+    if (w * h > kMaxDenseCells) return;
+    if ((w + 2 * mw) * (h + 2 * mh) <= kMaxDenseCells) {
+        nx0 -= mw;
+        ny0 -= mh;
+        w += 2 * mw;
+        h += 2 * mh;
+    }
+    if (nx0 < INT32_MIN || ny0 < INT32_MIN || nx0 + w - 1 > INT32_MAX || ny0 + h - 1 > INT32_MAX)
+        return;
+    std::vector<int32_t> held;
+    for (size_t i = 0; i < insts_.size(); ++i)
+        if (insts_[i]) held.push_back(int32_t(i));
+    for (int32_t slot : held) Leave(slot);
+    sparse_.clear();
+    denseX0_ = int32_t(nx0);
+    denseY0_ = int32_t(ny0);
+    denseW_ = int32_t(w);
+    denseH_ = int32_t(h);
+    dense_.assign(size_t(w * h), {});
+    for (int32_t slot : held) Enter(slot);
+}
+
+void CCollisionGrid::Enter(int32_t slot) {
+    RSlot& s = slots_[size_t(slot)];
+    const CInstance& inst = *insts_[size_t(slot)];
+    s.left = inst.bbox_left;
+    s.top = inst.bbox_top;
+    s.right = inst.bbox_right;
+    s.bottom = inst.bbox_bottom;
+    const int32_t x0 = Cell(s.left), y0 = Cell(s.top), x1 = Cell(s.right), y1 = Cell(s.bottom);
+    if (s.Big()) {
+        bigIndex_[size_t(slot)] = int32_t(big_.size());
+        big_.push_back(slot);
+        return;
+    }
+    bigIndex_[size_t(slot)] = -1;
+    auto inside = [&] {
+        return x0 >= denseX0_ && y0 >= denseY0_ && int64_t(x1) < int64_t(denseX0_) + denseW_ &&
+               int64_t(y1) < int64_t(denseY0_) + denseH_;
+    };
+    // The far-away box of instances without a shape is never worth covering.
+    const bool shapeless = s.left == CInstance::kNoBox && s.right == CInstance::kNoBox;
+    if (!inside() && !shapeless) {
+        Cover(x0, y0, x1, y1);
+        // Covering entered every held slot again, this one included, when it grew.
+        if (inside()) return;
+    }
+    for (int32_t cx = x0; cx <= x1; ++cx)
+        for (int32_t cy = y0; cy <= y1; ++cy) CellAt(cx, cy, true)->push_back(slot);
+}
+
+void CCollisionGrid::Leave(int32_t slot) {
+    const RSlot& s = slots_[size_t(slot)];
+    int32_t& big = bigIndex_[size_t(slot)];
+    if (big >= 0) {
+        const int32_t last = big_.back();
+        big_[size_t(big)] = last;
+        bigIndex_[size_t(last)] = big;
         big_.pop_back();
-        l.bigIndex = -1;
+        big = -1;
         return;
     }
-    for (int32_t cx = l.cellX0; cx <= l.cellX1; ++cx)
-        for (int32_t cy = l.cellY0; cy <= l.cellY1; ++cy) {
-            auto it = cells_.find(Key(cx, cy));
-            if (it != cells_.end()) Erase(it->second, &inst);
-        }
+    for (int32_t cx = Cell(s.left); cx <= Cell(s.right); ++cx)
+        for (int32_t cy = Cell(s.top); cy <= Cell(s.bottom); ++cy)
+            if (std::vector<int32_t>* cell = CellAt(cx, cy, false)) Erase(*cell, slot);
 }
 
 bool CCollisionGrid::Query(int64_t left, int64_t top, int64_t right, int64_t bottom,
@@ -105,23 +181,22 @@ bool CCollisionGrid::Query(int64_t left, int64_t top, int64_t right, int64_t bot
     bottom = std::min(bottom, hi);
     const int32_t x0 = Cell(left), y0 = Cell(top), x1 = Cell(right), y1 = Cell(bottom);
     if ((int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1) > kMaxQueryCells) return false;
-    auto meets = [&](const CInstance* i) {
-        return i->bbox_right >= left && i->bbox_left <= right && i->bbox_bottom >= top &&
-               i->bbox_top <= bottom;
+    auto meets = [&](const RSlot& s) {
+        return s.right >= left && s.left <= right && s.bottom >= top && s.top <= bottom;
     };
-    for (int32_t cx = x0; cx <= x1; ++cx)
-        for (int32_t cy = y0; cy <= y1; ++cy) {
-            auto it = cells_.find(Key(cx, cy));
-            if (it == cells_.end()) continue;
-            for (CInstance* inst : it->second) {
-                const RRoomLink& l = inst->roomLink;
+    for (int32_t cy = y0; cy <= y1; ++cy)
+        for (int32_t cx = x0; cx <= x1; ++cx) {
+            const std::vector<int32_t>* cell = CellAt(cx, cy);
+            if (!cell) continue;
+            for (int32_t slot : *cell) {
+                const RSlot& s = slots_[size_t(slot)];
                 // Reported from the first cell the instance shares with the region only.
-                if (std::max(l.cellX0, x0) != cx || std::max(l.cellY0, y0) != cy) continue;
-                if (meets(inst)) out.push_back(inst);
+                if (std::max(Cell(s.left), x0) != cx || std::max(Cell(s.top), y0) != cy) continue;
+                if (meets(s)) out.push_back(insts_[size_t(slot)]);
             }
         }
-    for (CInstance* inst : big_)
-        if (meets(inst)) out.push_back(inst);
+    for (int32_t slot : big_)
+        if (meets(slots_[size_t(slot)])) out.push_back(insts_[size_t(slot)]);
     return true;
 }
 

@@ -1,7 +1,11 @@
-// The broadphase of a run-time room: the bounding boxes of its active instances hashed into
+// The broadphase of a run-time room: the bounding boxes of its active instances entered into
 // square cells, kept current as boxes change, so that a collision search looks only at the
-// instances near its region. Instances too large for a few cells sit in one list that every
-// search looks at. The grid only narrows the candidates; the tests that decide stay exact.
+// instances near its region. The cells where instances are form one dense rectangle, grown
+// (and refilled) as instances reach beyond it up to a bounded size; cells further out are
+// hashed. Each held instance has a slot with a copy of its box, so that a search reads compact
+// slots and touches only the instances whose boxes meet its region. Instances too large for a
+// few cells sit in one list that every search looks at. The grid only narrows the candidates;
+// the tests that decide stay exact.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +24,8 @@ class CCollisionGrid {
     static constexpr int64_t kMaxInstanceCells = 16;
     // A region spanning more cells than this is cheaper to answer by walking the list.
     static constexpr int64_t kMaxQueryCells = 1024;
+    // The dense rectangle of cells grows up to this many cells.
+    static constexpr int64_t kMaxDenseCells = int64_t{1} << 20;
 
     CCollisionGrid() = default;
     CCollisionGrid(const CCollisionGrid&) = delete;
@@ -32,7 +38,7 @@ class CCollisionGrid {
     void Remove(CInstance& inst);
     // The instance's box changed.
     void Moved(CInstance& inst);
-    int Count() const { return count_; }
+    int Count() const { return int(slots_.size() - free_.size()); }
 
     // Every held instance whose box meets the inclusive pixel region, each once, in no
     // particular order. False when the region is too large for the grid to help; `out` is
@@ -41,20 +47,35 @@ class CCollisionGrid {
                std::vector<CInstance*>& out) const;
 
   private:
-    struct RCells {
-        int32_t x0, y0, x1, y1;
+    // A copy of a held instance's box, kept apart from the instance pointers and small,
+    // since searches read them at random. The cells a slot is entered in are those of its box
+    // (a box change that leaves the cells only refreshes the copy).
+    struct RSlot {
+        int32_t left = 0, top = 0, right = 0, bottom = 0;
         bool Big() const;
     };
-    static RCells CellsOf(const CInstance& inst);
     static uint64_t Key(int32_t cx, int32_t cy) {
         return uint64_t(uint32_t(cx)) << 32 | uint32_t(cy);
     }
-    void Enter(CInstance& inst, const RCells& c);
-    void Leave(CInstance& inst);
+    // Copies the instance's box into the slot and enters the slot's cells (or the big list).
+    void Enter(int32_t slot);
+    void Leave(int32_t slot);
+    // The slots of a cell; null when it has none yet and `make` is false.
+    std::vector<int32_t>* CellAt(int32_t cx, int32_t cy, bool make);
+    const std::vector<int32_t>* CellAt(int32_t cx, int32_t cy) const;
+    // Grows the dense rectangle to take in the cells, when it stays within its bound, and
+    // enters every held slot again.
+    void Cover(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
-    std::unordered_map<uint64_t, std::vector<CInstance*>> cells_;
-    std::vector<CInstance*> big_;
-    int count_ = 0;
+    std::vector<RSlot> slots_;
+    std::vector<CInstance*> insts_; // per slot; null while free
+    std::vector<int32_t> bigIndex_; // per slot: its place in big_, or -1
+    std::vector<int32_t> free_;
+    // The dense rectangle: cells denseX0.. (denseW wide) by denseY0.. (denseH high), by rows.
+    int32_t denseX0_ = 0, denseY0_ = 0, denseW_ = 0, denseH_ = 0;
+    std::vector<std::vector<int32_t>> dense_;
+    std::unordered_map<uint64_t, std::vector<int32_t>> sparse_;
+    std::vector<int32_t> big_;
 };
 
 } // namespace quarrow

@@ -17,14 +17,13 @@ class CSprite;
 class CStream;
 
 // Where a room keeps an instance: its place in the active list and in its object's exact list,
-// and the collision grid that holds its box with the cells it occupies. It belongs to the
+// and the collision grid that holds its box (with the grid's slot for it). It belongs to the
 // instance's place, not to its fields: copying an instance never copies it.
 struct RRoomLink {
     CCollisionGrid* grid = nullptr;
+    int32_t slot = -1;
     int32_t order = -1;
     int32_t exactIndex = -1;
-    int32_t cellX0 = 0, cellY0 = 0, cellX1 = -1, cellY1 = -1;
-    int32_t bigIndex = -1; // in the grid's list of large instances, or -1
 
     RRoomLink() = default;
     RRoomLink(const RRoomLink&) {}
