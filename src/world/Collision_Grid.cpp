@@ -19,6 +19,13 @@ void Erase(std::vector<int32_t>& v, int32_t slot) {
     v.pop_back();
 }
 
+// A box as the grid holds it: sides in order. An inverted box (a mask with no pixel set keeps
+// one) still meets, in the box tests, what spans the pixels between its sides.
+void Normalise(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+}
+
 } // namespace
 
 bool CCollisionGrid::RSlot::Big() const {
@@ -65,12 +72,11 @@ void CCollisionGrid::Remove(CInstance& inst) {
 
 void CCollisionGrid::Moved(CInstance& inst) {
     RSlot& s = slots_[size_t(inst.roomLink.slot)];
-    if (Cell(inst.bbox_left) == Cell(s.left) && Cell(inst.bbox_top) == Cell(s.top) &&
-        Cell(inst.bbox_right) == Cell(s.right) && Cell(inst.bbox_bottom) == Cell(s.bottom)) {
-        s.left = inst.bbox_left;
-        s.top = inst.bbox_top;
-        s.right = inst.bbox_right;
-        s.bottom = inst.bbox_bottom;
+    int32_t l = inst.bbox_left, t = inst.bbox_top, r = inst.bbox_right, b = inst.bbox_bottom;
+    Normalise(l, t, r, b);
+    if (Cell(l) == Cell(s.left) && Cell(t) == Cell(s.top) && Cell(r) == Cell(s.right) &&
+        Cell(b) == Cell(s.bottom)) {
+        s = RSlot{l, t, r, b};
         return;
     }
     Leave(inst.roomLink.slot);
@@ -130,6 +136,7 @@ void CCollisionGrid::Enter(int32_t slot) {
     s.top = inst.bbox_top;
     s.right = inst.bbox_right;
     s.bottom = inst.bbox_bottom;
+    Normalise(s.left, s.top, s.right, s.bottom);
     const int32_t x0 = Cell(s.left), y0 = Cell(s.top), x1 = Cell(s.right), y1 = Cell(s.bottom);
     if (s.Big()) {
         bigIndex_[size_t(slot)] = int32_t(big_.size());
@@ -171,7 +178,8 @@ void CCollisionGrid::Leave(int32_t slot) {
 bool CCollisionGrid::Query(int64_t left, int64_t top, int64_t right, int64_t bottom,
                            std::vector<CInstance*>& out) const {
     out.clear();
-    if (left > right || top > bottom) return true;
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
     // Boxes are 32-bit: a region beyond that range meets the same boxes as its clipped part.
     constexpr int64_t lo = INT32_MIN, hi = INT32_MAX;
     if (right < lo || bottom < lo || left > hi || top > hi) return true;

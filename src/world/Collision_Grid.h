@@ -40,7 +40,8 @@ class CCollisionGrid {
     void Moved(CInstance& inst);
     int Count() const { return int(slots_.size() - free_.size()); }
 
-    // Every held instance whose box meets the inclusive pixel region, each once, in no
+    // Every held instance whose box meets the inclusive pixel region (sides taken in order, so
+    // an inverted box or region spans the pixels between its sides), each once, in no
     // particular order. False when the region is too large for the grid to help; `out` is
     // then left empty and the caller walks its list instead.
     bool Query(int64_t left, int64_t top, int64_t right, int64_t bottom,

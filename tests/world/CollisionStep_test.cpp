@@ -6,8 +6,11 @@
 #include "Collision_Fixture.h"
 
 #include "script/Function_Math.h"
+#include "world/Collision_Grid.h"
+#include "world/Instance_Class.h"
 #include "world/Run_Main.h"
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -128,8 +131,11 @@ class GridAgainstWalk : public CollisionTest {
                                   {"..##", "..##", "....", "...."},
                                   {"....", "....", "..##", "..##"},
                                   {"....", "....", "##..", "##.."}},
-                                 2, 2, true)};
-        // The sprites are the game's first five: scripts name them 0 to 4.
+                                 2, 2, true),
+                   // Nothing set: the automatic box stays inverted, which box tests still
+                   // meet where a region spans it.
+                   PatternSprite(std::vector<std::string>(24, std::string(24, '.')), 12, 12)};
+        // The sprites are the game's first six: scripts name them 0 to 5.
         base = AddObject("base");
         for (int k = 0; k < 4; ++k)
             kinds.push_back(AddObject("k" + std::to_string(k), sprites[size_t(k)], base));
@@ -149,8 +155,8 @@ class GridAgainstWalk : public CollisionTest {
             "else if (r == 7) image_index += 1"
             "else if (r == 8) with (other) instance_destroy()"
             "else if (r == 9) instance_change(k0, true)"
-            "else if (r == 10) sprite_index = floor(random(5))"
-            "else if (r == 11) mask_index = floor(random(6)) - 1"
+            "else if (r == 10) sprite_index = floor(random(6))"
+            "else if (r == 11) mask_index = floor(random(7)) - 1"
             "else if (r == 12) image_yscale = -1";
         AddCode(kinds[0], kEvCollision, kinds[1], reaction);
         AddCode(kinds[1], kEvCollision, kinds[1], reaction);
@@ -170,7 +176,8 @@ class GridAgainstWalk : public CollisionTest {
                 "all, random(1), true)) + \",\" + string(instance_position(x, y, base)) + "
                 "\",\" + string(instance_place(x + hspeed, y, all)) + \",\" + "
                 "string(place_meeting(x, y + 3, k2)) + string(place_free(x - 2, y)) + "
-                "string(place_empty(x, y)) + \";\"}"
+                "string(place_empty(x, y)) + \",\" + string(collision_rectangle(random(300), "
+                "random(300), random(300), random(300), all, false, false)) + \";\"}"
                 "move_wrap(true, true, 0)");
     }
 
@@ -226,3 +233,29 @@ TEST_F(GridAgainstWalk, SameEventsAndAnswersOverRandomWorlds) {
 }
 
 } // namespace
+
+// Boxes read from saved rooms can come inverted (left beyond right); the grid holds them by
+// the pixels between their sides, as the box tests see them, from an empty grid on.
+TEST(CollisionGrid, InvertedBoxesAreHeldBetweenTheirSides) {
+    CCollisionGrid grid;
+    CInstance a, b;
+    a.bbox_left = 500, a.bbox_right = -300, a.bbox_top = 40, a.bbox_bottom = 20;
+    b.bbox_left = 0, b.bbox_right = 7, b.bbox_top = 0, b.bbox_bottom = 7;
+    grid.Insert(a);
+    grid.Insert(b);
+    std::vector<CInstance*> found;
+    ASSERT_TRUE(grid.Query(100, 30, 110, 30, found));
+    EXPECT_EQ(found, std::vector<CInstance*>{&a});
+    // An inverted region spans its sides too.
+    ASSERT_TRUE(grid.Query(5, 25, 0, 0, found));
+    std::sort(found.begin(), found.end());
+    std::vector<CInstance*> both{&a, &b};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(found, both);
+    a.bbox_left = 1000;
+    grid.Moved(a);
+    ASSERT_TRUE(grid.Query(900, 30, 900, 30, found));
+    EXPECT_EQ(found, std::vector<CInstance*>{&a});
+    grid.Remove(a);
+    grid.Remove(b);
+}
