@@ -4,6 +4,7 @@
 // one call. Prints frames per second of both and the ratio of their frame times, which is
 // what our drawing costs over the least the platform can do. Sprites of 16 x 16 pixels show
 // a game's frame, where filling pixels dominates; sprites of 1 x 1 show the cost per quad.
+#include "Bench_Format.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_State.h"
@@ -22,6 +23,7 @@
 #include <vector>
 
 using namespace quarrow;
+using quarrow::bench::Fixed;
 
 namespace {
 
@@ -233,12 +235,6 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_DrawSprites)->Apply(Sizes);
 BENCHMARK(BM_RawGL)->Apply(Sizes);
-
-std::string Fixed(double v, int decimals) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("?");
-}
 
 } // namespace
 

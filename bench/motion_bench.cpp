@@ -1,6 +1,7 @@
 // The grid path search on square grids of 100, 300 and 1000 cells a side (or the sides given),
 // a fifth of the cells forbidden at random, from one corner to the other, with and without
 // diagonal steps. Prints the time of one search and its cost per cell.
+#include "Bench_Format.h"
 #include "data/Path_Class.h"
 #include "world/Motion_Grid.h"
 
@@ -14,16 +15,9 @@
 #include <vector>
 
 using namespace quarrow;
+using quarrow::bench::Fixed;
 
-namespace {
-
-std::string Fixed(double v, int decimals) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("?");
-}
-
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char** argv) {
     std::vector<int> sides = {100, 300, 1000};

@@ -4,6 +4,7 @@
 // 1000, 10000 and 100000 steps (or the counts given). Headless unless --window is given: then
 // the game runs in a window (under xvfb-run where there is no desktop), with a room speed so
 // high that pacing never waits.
+#include "Bench_Format.h"
 #include "runner/Runner_Functions.h"
 #include "runner/Runner_Game.h"
 #include "script/Script_State.h"
@@ -23,6 +24,7 @@
 #include <vector>
 
 using namespace quarrow;
+using quarrow::bench::Fixed;
 
 namespace {
 
@@ -100,12 +102,6 @@ int RunChild(bool window, int64_t steps) {
     run.steps = steps;
     run.title = "soak";
     return Runner_RunGame(game, run);
-}
-
-std::string Fixed(double v, int decimals) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("?");
 }
 
 } // namespace

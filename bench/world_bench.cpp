@@ -1,6 +1,7 @@
 // A whole game run headless without pacing: N instances that each move with a speed and a
 // direction and run a step event of a few statements. Prints steps per second and the cost of
 // one instance for one step, for N = 1000, 10000 and 50000 (or the counts given).
+#include "Bench_Format.h"
 #include "runner/Runner_Functions.h"
 #include "runner/Runner_Game.h"
 #include "script/Script_State.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 using namespace quarrow;
+using quarrow::bench::Fixed;
 
 namespace {
 
@@ -39,12 +41,6 @@ CGameData MakeGame(int instances) {
     game.rooms.Append(std::move(room), "arena");
     game.roomOrder = {0};
     return game;
-}
-
-std::string Fixed(double v, int decimals) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("?");
 }
 
 // A game run in a script state of its own.

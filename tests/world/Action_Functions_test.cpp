@@ -17,18 +17,12 @@ namespace {
 
 class ActionFunctions : public WorldTest {
   protected:
-    // A w x h sprite whose whole image collides.
-    int Block(int w, int h) {
-        const int s = AddSprite(w, h, 0, 0);
-        game.sprites.Get(s)->MakeMasks(RMaskOptions{kMaskRectangle, 0, false, kBoxFullImage, {}});
-        return s;
-    }
     // The actor (a 32 x 32 sprite), a solid wall and a plain post (10 x 10 each), a path.
     void SetUpGame() {
-        actor = AddObject("actor", Block(32, 32));
-        wall = AddObject("wall", Block(10, 10));
+        actor = AddObject("actor", AddBlockSprite(32, 32));
+        wall = AddObject("wall", AddBlockSprite(10, 10));
         game.objects.Get(wall)->solid = true;
-        post = AddObject("post", Block(10, 10));
+        post = AddObject("post", AddBlockSprite(10, 10));
         auto path = std::make_unique<CPath>();
         path->closed = false;
         path->points = {RPathPoint{0, 0, 100}, RPathPoint{100, 0, 100}};

@@ -13,16 +13,10 @@ namespace {
 
 class MotionPlanning : public WorldTest {
   protected:
-    // A w x h sprite whose whole image collides.
-    int Block(int w, int h) {
-        const int s = AddSprite(w, h, 0, 0);
-        game.sprites.Get(s)->MakeMasks(RMaskOptions{kMaskRectangle, 0, false, kBoxFullImage, {}});
-        return s;
-    }
     // Objects: a mover with a 4 x 4 sprite and a solid 10 x 10 wall; a path 0; the room.
     void SetUpGame() {
-        mover = AddObject("mover", Block(4, 4));
-        wall = AddObject("wall", Block(10, 10));
+        mover = AddObject("mover", AddBlockSprite(4, 4));
+        wall = AddObject("wall", AddBlockSprite(10, 10));
         game.objects.Get(wall)->solid = true;
         auto path = std::make_unique<CPath>();
         path->points = {RPathPoint{1, 2, 50}};
@@ -244,7 +238,7 @@ TEST_F(MotionPlanning, LinearSteps) {
         EXPECT_EQ(self->direction, c.direction) << c.gx;
     }
     // Against one object only; checkall with the place empty test.
-    const int post = AddObject("post", Block(10, 10));
+    const int post = AddObject("post", AddBlockSprite(10, 10));
     Start();
     self = Place(mover, 0, 0);
     Place(post, 10, -5);

@@ -50,6 +50,12 @@ int WorldTest::AddSprite(int w, int h, int xorigin, int yorigin, int images) {
     return index;
 }
 
+int WorldTest::AddBlockSprite(int w, int h) {
+    const int s = AddSprite(w, h, 0, 0);
+    game.sprites.Get(s)->MakeMasks(RMaskOptions{kMaskRectangle, 0, false, kBoxFullImage, {}});
+    return s;
+}
+
 int WorldTest::AddObject(const std::string& name, int sprite, int parent) {
     auto o = std::make_unique<CObject>();
     o->sprite = sprite;
