@@ -10,7 +10,7 @@ build=${BUILD_DIR:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target quarrow quarrow-build
 "$build/tools/quarrow-build" examples/collector -o "$build/collector.qgame"
-"$build/quarrow" --info "$build/collector.qgame" | head -n 3
+"$build/quarrow" --info "$build/collector.qgame" | sed -n 1,3p
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   "$build/quarrow" "$build/collector.qgame"
 else
