@@ -10,6 +10,8 @@
 #include "script/Function_Math.h"
 #include "script/Script_Main.h"
 #include "world/Event_Action.h"
+#include "world/Function_Game.h"
+#include "world/IO_Main.h"
 #include "world/Instance_Class.h"
 #include "world/Motion_Move.h"
 #include "world/Motion_Potential.h"
@@ -64,22 +66,6 @@ bool Compare(double difference, int32_t operation) {
 
 std::string Text(const RValue& v) {
     return v.IsString() ? std::string(v.Str()) : RealToText(v.Real());
-}
-
-// A built-in function of another unit, as a script would call it.
-RValue CallBuiltIn(const char* name, CInstance* self, CInstance* other,
-                   std::initializer_list<RValue> args) {
-    RValue slots[kMaxArguments];
-    int n = 0;
-    for (const RValue& v : args) slots[n++] = v;
-    RValue result;
-    const RFunction* fn = Function(FindBuiltInFunction(name));
-    if (!fn || !fn->handler) {
-        ReportRuntimeError(std::string("Function ") + name + " is not implemented.", false);
-        return result;
-    }
-    fn->handler(self, other, n, result, slots);
-    return result;
 }
 
 // ---- motion ----
@@ -414,8 +400,8 @@ void F_action_if_object(CInstance* self, CInstance*, int, RValue& r, RValue* a) 
 }
 
 void F_action_if_number(CInstance* self, CInstance* other, int, RValue& r, RValue* a) {
-    const RValue n = CallBuiltIn("instance_number", self, other, {a[0]});
-    SetTruth(r, Compare(n.Real() - ArgReal(a, 1), ArgInt(a, 2)));
+    const int32_t n = Instance_Number(self, other, ArgInt(a, 0));
+    SetTruth(r, Compare(n - ArgReal(a, 1), ArgInt(a, 2)));
 }
 
 void F_action_if(CInstance*, CInstance*, int, RValue& r, RValue* a) {
@@ -434,19 +420,17 @@ void F_action_if_dice(CInstance*, CInstance*, int, RValue& r, RValue* a) {
     SetTruth(r, RandomBelow(uint32_t(n)) <= 1000);
 }
 
-void F_action_if_mouse(CInstance* self, CInstance* other, int, RValue& r, RValue* a) {
+void F_action_if_mouse(CInstance*, CInstance*, int, RValue& r, RValue* a) {
     const int32_t button = ArgInt(a, 0);
     if (button < 1 || button > 3) {
         SetTruth(r, World().input.mouseButton == 0);
         return;
     }
-    const RValue b = RValue(double(button));
-    SetTruth(r, RealIsTrue(CallBuiltIn("mouse_check_button", self, other, {b}).Real()) ||
-                    RealIsTrue(CallBuiltIn("mouse_check_button_pressed", self, other, {b}).Real()));
+    SetTruth(r, Input_ButtonHeld(button) || Input_ButtonPressed(button));
 }
 
-void F_action_if_aligned(CInstance* self, CInstance* other, int, RValue& r, RValue* a) {
-    r = CallBuiltIn("place_snapped", self, other, {a[0], a[1]});
+void F_action_if_aligned(CInstance* self, CInstance*, int, RValue& r, RValue* a) {
+    SetTruth(r, self && Place_Snapped(*self, ArgReal(a, 0), ArgReal(a, 1)));
 }
 
 void F_action_if_variable(CInstance*, CInstance*, int, RValue& r, RValue* a) {

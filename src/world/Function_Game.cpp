@@ -89,9 +89,7 @@ void F_instance_exists(CInstance* self, CInstance* other, int, RValue& result, R
 }
 
 void F_instance_number(CInstance* self, CInstance* other, int, RValue& result, RValue* a) {
-    int count = 0;
-    ForEachNamed(self, other, ArgInt(a, 0), [&](CInstance*) { return ++count, true; });
-    result.SetReal(count);
+    result.SetReal(Instance_Number(self, other, ArgInt(a, 0)));
 }
 
 void F_instance_find(CInstance* self, CInstance* other, int, RValue& result, RValue* a) {
@@ -270,6 +268,12 @@ constexpr RFunctionImpl kFunctions[] = {
 
 } // namespace
 
+int32_t Instance_Number(CInstance* self, CInstance* other, int32_t obj) {
+    int32_t count = 0;
+    ForEachNamed(self, other, obj, [&](CInstance*) { return ++count, true; });
+    return count;
+}
+
 std::span<const RFunctionImpl> GameFunctions() {
     return kFunctions;
 }
@@ -352,10 +356,7 @@ void F_place_meeting(CInstance* self, CInstance*, int, RValue& result, RValue* a
 
 // Off the grid on an axis whose snap is above 0 when more than a thousandth away from it.
 void F_place_snapped(CInstance* self, CInstance*, int, RValue& result, RValue* a) {
-    auto off = [](double v, double snap) {
-        return snap > 0 && std::fabs(v - std::nearbyint(v / snap) * snap) >= 0.001;
-    };
-    result.SetReal(self && !off(self->x, a[0].Real()) && !off(self->y, a[1].Real()) ? 1 : 0);
+    result.SetReal(self && Place_Snapped(*self, a[0].Real(), a[1].Real()) ? 1 : 0);
 }
 
 // self and other stand for their ids here.

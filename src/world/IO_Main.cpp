@@ -144,6 +144,14 @@ void Input_ClearKey(int32_t key) {
     in.keyHeld[size_t(key)] = in.keyPressed[size_t(key)] = in.keyReleased[size_t(key)] = false;
 }
 
+bool Input_ButtonHeld(int32_t b) {
+    return CheckButtons(In().buttonHeld, b);
+}
+
+bool Input_ButtonPressed(int32_t b) {
+    return CheckButtons(In().buttonPressed, b);
+}
+
 void Input_ClearButton(int32_t button) {
     if (!ButtonInRange(button)) return;
     RInputState& in = In();
@@ -420,11 +428,11 @@ void F_io_handle(CInstance*, CInstance*, int, RValue&, RValue*) {
 }
 
 void F_mouse_check_button(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    r.SetReal(CheckButtons(In().buttonHeld, ArgInt(a, 0)));
+    r.SetReal(Input_ButtonHeld(ArgInt(a, 0)));
 }
 
 void F_mouse_check_button_pressed(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-    r.SetReal(CheckButtons(In().buttonPressed, ArgInt(a, 0)));
+    r.SetReal(Input_ButtonPressed(ArgInt(a, 0)));
 }
 
 void F_mouse_check_button_released(CInstance*, CInstance*, int, RValue& r, RValue* a) {

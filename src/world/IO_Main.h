@@ -62,6 +62,9 @@ void Input_ClearAll();
 // The pressed and released flags and the wheel flags cleared (the end of a step).
 void Input_EndStep();
 void Input_ClearKey(int32_t key);
+// Button b (-1 any of them, 0 none of them) held, or pressed in this step.
+bool Input_ButtonHeld(int32_t b);
+bool Input_ButtonPressed(int32_t b);
 void Input_ClearButton(int32_t button);
 // The built-in variables' setters: keys 0 to 255, buttons 1 to 3; other values are ignored.
 void Input_SetKeyboardKey(int32_t key);

@@ -279,6 +279,13 @@ void Move_Bounce(CInstance& inst, bool advanced, bool all) {
     }
 }
 
+bool Place_Snapped(const CInstance& inst, double hsnap, double vsnap) {
+    auto off = [](double v, double snap) {
+        return snap > 0 && std::fabs(v - std::nearbyint(v / snap) * snap) >= 0.001;
+    };
+    return !off(inst.x, hsnap) && !off(inst.y, vsnap);
+}
+
 void Move_Snap(CInstance& inst, double hsnap, double vsnap) {
     double x = inst.x, y = inst.y;
     if (hsnap > 0) x = std::nearbyint(x / hsnap) * hsnap;

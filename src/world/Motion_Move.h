@@ -55,6 +55,8 @@ void Move_Outside(CInstance& inst, bool all, double dir, double maxdist);
 void Move_Bounce(CInstance& inst, bool advanced, bool all);
 // Each coordinate whose snap is above 0 becomes the nearest multiple of it.
 void Move_Snap(CInstance& inst, double hsnap, double vsnap);
+// Whether each coordinate whose snap is above 0 lies within 0.001 of a multiple of it.
+bool Place_Snapped(const CInstance& inst, double hsnap, double vsnap);
 // Direction towards (x, y), speed sp.
 void Move_TowardsPoint(CInstance& inst, double x, double y, double sp);
 // Up to 100 random places inside the room (the box kept inside), snapped; the first one free

@@ -8,6 +8,7 @@
 #include "script/Code_Function.h"
 #include "script/Function_Math.h"
 #include "world/Event_Action.h"
+#include "world/IO_Main.h"
 #include "world/Object_Lists.h"
 
 #include <cmath>
@@ -300,6 +301,16 @@ TEST_F(ActionFunctions, QuestionsTable) {
     EXPECT_EQ(Act("action_if_mouse(0)").Real(), 1);
     World().input.mouseButton = 2;
     EXPECT_EQ(Act("action_if_mouse(4)").Real(), 0);
+    // A button answers when held, or when pressed and released again within the step.
+    Input_ClearAll();
+    EXPECT_EQ(Act("action_if_mouse(1)").Real(), 0);
+    Input_ButtonDown(1);
+    EXPECT_EQ(Act("action_if_mouse(1)").Real(), 1);
+    EXPECT_EQ(Act("action_if_mouse(2)").Real(), 0);
+    Input_ButtonUp(1);
+    EXPECT_EQ(Act("action_if_mouse(1)").Real(), 1);
+    Input_EndStep();
+    EXPECT_EQ(Act("action_if_mouse(1)").Real(), 0);
     // About one in six.
     SetRandomSeed(11);
     int yes = 0;

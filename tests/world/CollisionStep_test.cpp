@@ -33,8 +33,8 @@ class CollisionStep : public CollisionTest {
 };
 
 TEST_F(CollisionStep, SolidWallBouncesABallWithinTheStep) {
-    const int ballSprite = BoxSprite(8, 8);
-    const int wallSprite = BoxSprite(16, 16);
+    const int ballSprite = AddBlockSprite(8, 8);
+    const int wallSprite = AddBlockSprite(16, 16);
     const int wall = SolidObject("wall", wallSprite);
     const int ball = AddObject("ball", ballSprite);
     const int lazy = AddObject("lazy", ballSprite);
@@ -59,7 +59,7 @@ TEST_F(CollisionStep, SolidWallBouncesABallWithinTheStep) {
 }
 
 TEST_F(CollisionStep, TwoSolidsThatDoNotReactStayAtTheirPreviousPositions) {
-    const int spr = BoxSprite(8, 8);
+    const int spr = AddBlockSprite(8, 8);
     const int left = SolidObject("left", spr);
     const int right = SolidObject("right", spr);
     AddCode(left, kEvCollision, right, "global.trace += \"L\";");
@@ -79,7 +79,7 @@ TEST_F(CollisionStep, TwoSolidsThatDoNotReactStayAtTheirPreviousPositions) {
 }
 
 TEST_F(CollisionStep, EventsFollowThePairsThenTheLists) {
-    const int spr = BoxSprite(8, 8);
+    const int spr = AddBlockSprite(8, 8);
     const int o0 = AddObject("o0", spr);
     const int o1 = AddObject("o1", spr);
     const int o2 = AddObject("o2", spr);
@@ -121,7 +121,7 @@ class GridAgainstWalk : public CollisionTest {
   protected:
     void SetUp() override {
         CollisionTest::SetUp();
-        sprites = {BoxSprite(8, 8), BoxSprite(16, 4, 8, 2),
+        sprites = {AddBlockSprite(8, 8), AddBlockSprite(16, 4, 8, 2),
                    PatternSprite({"#.......", ".#......", "..#.....", "...#....", "....#...",
                                   ".....#..", "......#.", ".......#"},
                                  4, 4),

@@ -4,20 +4,6 @@
 
 namespace quarrow::test {
 
-int CollisionTest::BoxSprite(int w, int h, int xorigin, int yorigin) {
-    auto s = std::make_unique<CSprite>();
-    s->images.emplace_back(w, h);
-    s->xOrigin = xorigin;
-    s->yOrigin = yorigin;
-    RMaskOptions full;
-    full.shape = kMaskRectangle;
-    full.boxKind = kBoxFullImage;
-    s->MakeMasks(full);
-    const int index = game.sprites.Count();
-    game.sprites.Append(std::move(s), "box" + std::to_string(index));
-    return index;
-}
-
 int CollisionTest::PatternSprite(const std::vector<std::vector<std::string>>& images, int xorigin,
                                  int yorigin, bool separate) {
     auto s = std::make_unique<CSprite>();

@@ -13,8 +13,6 @@ namespace quarrow::test {
 
 class CollisionTest : public WorldTest {
   protected:
-    // A w x h sprite whose mask is the whole image.
-    int BoxSprite(int w, int h, int xorigin = 0, int yorigin = 0);
     // One image per entry of `images`, each drawn from its rows; one precise mask per image
     // when `separate`, else one for all.
     int PatternSprite(const std::vector<std::vector<std::string>>& images, int xorigin = 0,

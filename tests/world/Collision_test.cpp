@@ -24,11 +24,11 @@ class Collision : public CollisionTest {
   protected:
     void SetUp() override {
         CollisionTest::SetUp();
-        box32 = BoxSprite(32, 32);
-        box4 = BoxSprite(4, 4);
+        box32 = AddBlockSprite(32, 32);
+        box4 = AddBlockSprite(4, 4);
         diagonal = PatternSprite(kDiagonal);
-        bar = BoxSprite(10, 2);
-        centred = BoxSprite(32, 32, 16, 16);
+        bar = AddBlockSprite(10, 2);
+        centred = AddBlockSprite(32, 32, 16, 16);
         empty = PatternSprite({"....", "....", "...."});
         four = PatternSprite(
             {{"#...", "...."}, {".#..", "...."}, {"..#.", "...."}, {"...#", "...."}}, 0, 0, true);

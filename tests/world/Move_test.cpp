@@ -18,9 +18,9 @@ class Moves : public CollisionTest {
   protected:
     void SetUp() override {
         CollisionTest::SetUp();
-        small = BoxSprite(8, 8);
-        block = BoxSprite(16, 16);
-        column = BoxSprite(16, 400);
+        small = AddBlockSprite(8, 8);
+        block = AddBlockSprite(16, 16);
+        column = AddBlockSprite(16, 400);
         parent = AddObject("parent", small);
         mover = AddObject("mover", small);
         child = AddObject("child", small, parent);

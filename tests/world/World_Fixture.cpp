@@ -50,8 +50,8 @@ int WorldTest::AddSprite(int w, int h, int xorigin, int yorigin, int images) {
     return index;
 }
 
-int WorldTest::AddBlockSprite(int w, int h) {
-    const int s = AddSprite(w, h, 0, 0);
+int WorldTest::AddBlockSprite(int w, int h, int xorigin, int yorigin) {
+    const int s = AddSprite(w, h, xorigin, yorigin);
     game.sprites.Get(s)->MakeMasks(RMaskOptions{kMaskRectangle, 0, false, kBoxFullImage, {}});
     return s;
 }

@@ -24,8 +24,8 @@ class WorldTest : public ::testing::Test {
 
     // ---- building the game (before Start) ----
     int AddSprite(int w, int h, int xorigin, int yorigin, int images = 1);
-    // A w x h sprite with its origin at the top left whose whole image collides.
-    int AddBlockSprite(int w, int h);
+    // A w x h sprite whose whole image collides.
+    int AddBlockSprite(int w, int h, int xorigin = 0, int yorigin = 0);
     int AddObject(const std::string& name, int sprite = -1, int parent = -1);
     // Appends a code action to event (type, number) of the object.
     void AddCode(int object, int type, int number, const std::string& code);
