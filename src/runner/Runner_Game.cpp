@@ -9,6 +9,7 @@
 #include "script/Code_Error.h"
 #include "script/Constant_Main.h"
 #include "script/Variable_Class.h"
+#include "system/System_State.h"
 #include "world/Run_Global.h"
 #include "world/Run_Main.h"
 
@@ -44,6 +45,7 @@ std::string GameFormPath(const std::string& hostPath) {
 int Runner_RunGame(CGameData& game, const RGameRun& run) {
     // The display's state for this run; it goes, textures and all, when the run ends.
     CGraphics graphics;
+    CSystem system;
     CVirtualClock virtualClock;
     // The run's whole world: leaving this function in any way resets it.
     RWorld w(game);

@@ -11,6 +11,7 @@
 #include "script/Function_Math.h"
 #include "script/Script_Main.h"
 #include "script/Script_State.h"
+#include "system/System_State.h"
 #include "world/Instance_Class.h"
 #include "world/Run_Global.h"
 
@@ -54,6 +55,7 @@ int Runner_RunScript(const std::string& file, const std::vector<std::string>& ar
 
     // No window and no device: the drawing functions keep their state and draw nothing.
     CGraphics graphics;
+    CSystem system;
     CScriptState script(Runner_FunctionFamilies());
     if (seed)
         SetRandomSeed(uint32_t(uint64_t(*seed)));
