@@ -55,6 +55,7 @@ void CCollisionGrid::Insert(CInstance& inst) {
         bigIndex_.push_back(-1);
     }
     insts_[size_t(slot)] = &inst;
+    ++changes_;
     inst.roomLink.grid = this;
     inst.roomLink.slot = slot;
     Enter(slot);
@@ -64,6 +65,7 @@ void CCollisionGrid::Remove(CInstance& inst) {
     if (inst.roomLink.grid != this) return;
     const int32_t slot = inst.roomLink.slot;
     Leave(slot);
+    ++changes_;
     insts_[size_t(slot)] = nullptr;
     free_.push_back(slot);
     inst.roomLink.grid = nullptr;
@@ -71,6 +73,7 @@ void CCollisionGrid::Remove(CInstance& inst) {
 }
 
 void CCollisionGrid::Moved(CInstance& inst) {
+    ++changes_;
     RSlot& s = slots_[size_t(inst.roomLink.slot)];
     int32_t l = inst.bbox_left, t = inst.bbox_top, r = inst.bbox_right, b = inst.bbox_bottom;
     Normalise(l, t, r, b);

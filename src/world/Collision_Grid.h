@@ -39,6 +39,8 @@ class CCollisionGrid {
     // The instance's box changed.
     void Moved(CInstance& inst);
     int Count() const { return int(slots_.size() - free_.size()); }
+    // Grows with every insertion, removal and box change.
+    uint64_t Changes() const { return changes_; }
 
     // Every held instance whose box meets the inclusive pixel region (sides taken in order, so
     // an inverted box or region spans the pixels between its sides), each once, in no
@@ -77,6 +79,7 @@ class CCollisionGrid {
     std::vector<std::vector<int32_t>> dense_;
     std::unordered_map<uint64_t, std::vector<int32_t>> sparse_;
     std::vector<int32_t> big_;
+    uint64_t changes_ = 0;
 };
 
 } // namespace quarrow

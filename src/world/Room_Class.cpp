@@ -304,6 +304,7 @@ void CRunRoom::Index(CInstance* inst) {
 void CRunRoom::Enter(CInstance* inst, int order) {
     const int32_t object = inst->object_index;
     const size_t objects = size_t(GameObjectCount());
+    ++listChanges_;
     inst->roomLink.order = order;
     inst->roomLink.exactIndex = -1;
     grid_.Insert(*inst);
@@ -358,6 +359,7 @@ void CRunRoom::SortByDepth() {
 }
 
 void CRunRoom::RebuildObjectLists() {
+    ++listChanges_;
     for (auto& l : exact_) l.clear();
     for (auto& l : family_) l.clear();
     byId_.clear();

@@ -108,6 +108,10 @@ class CRunRoom : public RRoomSettings {
     // The boxes of the active instances; each instance's place in the active list and in its
     // exact list is in its room link.
     const CCollisionGrid& Grid() const { return grid_; }
+    // Grows whenever an instance's box, its place in the per-object lists or the set of
+    // instances the grid holds may have changed; what was read from them before stays true
+    // while it stands still.
+    uint64_t Changes() const { return listChanges_ + grid_.Changes(); }
 
   private:
     using Lists = std::vector<std::vector<CInstance*>>;
@@ -130,6 +134,7 @@ class CRunRoom : public RRoomSettings {
     template <class F> void RemoveTiles(F remove);
 
     int tileCache_ = -1;
+    uint64_t listChanges_ = 0;
     std::vector<std::unique_ptr<CInstance>> active_;
     std::vector<std::unique_ptr<CInstance>> deactivated_;
     Lists exact_;

@@ -2,6 +2,7 @@
 
 #include "data/Support_Assert.h"
 #include "world/Collision_Main.h"
+#include "world/Collision_Sweep.h"
 #include "world/Event_Action.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Lists.h"
@@ -18,6 +19,8 @@ namespace {
 
 // Lists this short are walked: asking the grid would cost more.
 constexpr int kWalkBelow = 8;
+// Finding every pair at once pays when at least this share of the partners ask too.
+constexpr int kSweepShare = 4;
 
 void PutBack(CInstance& inst) {
     inst.SetPosition(inst.xprevious, inst.yprevious);
@@ -90,21 +93,78 @@ bool GridPartners(CInstance& i, int32_t b, int& first, int n, std::vector<CInsta
     }
 }
 
+// The pairs found at once for a pair of objects, used while the room stands as it stood
+// when they were found.
+struct RSweep {
+    CCollisionSweep& pairs = World().collisionSweep;
+    const CRunRoom* room = nullptr; // null once the pairs no longer hold
+    uint64_t changes = 0;
+    size_t at = 0;
+
+    void Start(int32_t a, int32_t b, int na) {
+        room = World().room;
+        if (!room || na < kWalkBelow ||
+            int64_t(room->InstanceCount(b)) > int64_t(na) * kSweepShare) {
+            room = nullptr;
+            return;
+        }
+        pairs.Build(*room, a, b);
+        changes = room->Changes();
+        at = 0;
+    }
+    bool Holds() const { return room && World().room == room && room->Changes() == changes; }
+
+    // The collisions of the instance at position ii of a's list with its partners. False
+    // when a collision changed the room: the instance, the partners' count when it began and
+    // `first` tell where its partners go on.
+    bool Collisions(int ii, int32_t a, int32_t b, CInstance*& i, int& n, int& first) {
+        const std::vector<uint64_t>& p = pairs.Pairs();
+        while (at < p.size() && CCollisionSweep::First(p[at]) < ii) ++at;
+        // With no partner nothing happens: the instance need not even be read.
+        if (at == p.size() || CCollisionSweep::First(p[at]) != ii) return true;
+        i = room->InstanceAt(a, ii);
+        QUARROW_CHECK(i);
+        if (i->destroyed) return true;
+        n = room->InstanceCount(b);
+        for (; at < p.size() && CCollisionSweep::First(p[at]) == ii; ++at) {
+            const int32_t j = CCollisionSweep::Second(p[at]);
+            CInstance* other = room->InstanceAt(b, j);
+            QUARROW_CHECK(other);
+            if (other->destroyed || !Collide(*i, *other)) continue;
+            if (!Holds()) {
+                room = nullptr;
+                first = j + 1;
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 void Run_CollisionEvents() {
     const bool walk = World().options.bruteForceCollisions;
     std::vector<CInstance*> found;
+    RSweep sweep;
     for (size_t k = 0; k < ObjectLists_CollisionPairs().size(); ++k) {
         const auto [a, b] = ObjectLists_CollisionPairs()[k];
         const CRunRoom* room = World().room;
         const int na = room ? room->InstanceCount(a) : 0;
+        if (!walk) sweep.Start(a, b, na);
         for (int ii = 0; ii < na; ++ii) {
-            room = World().room;
-            CInstance* i = room ? room->InstanceAt(a, ii) : nullptr;
-            if (!i || i->destroyed) continue;
-            const int nb = room->InstanceCount(b);
             int first = a == b ? ii : 0;
+            CInstance* i = nullptr;
+            int nb = 0;
+            // Until a collision changes the room; then the grid answers for the rest.
+            if (sweep.room) {
+                if (sweep.Collisions(ii, a, b, i, nb, first)) continue;
+            } else {
+                room = World().room;
+                i = room ? room->InstanceAt(a, ii) : nullptr;
+                if (!i || i->destroyed) continue;
+                nb = room->InstanceCount(b);
+            }
             if (walk || nb - first < kWalkBelow || !GridPartners(*i, b, first, nb, found))
                 WalkPartners(*i, b, first, nb);
         }

@@ -6,6 +6,7 @@
 // below, so that units need not see the whole game data.
 #pragma once
 
+#include "world/Collision_Sweep.h"
 #include "world/IO_Main.h"
 #include "world/Motion_Grid.h"
 #include "world/Motion_Potential.h"
@@ -123,6 +124,8 @@ struct RWorld {
     // The compiled trigger conditions, indexed like the trigger table; null where a slot is
     // empty or not compiled.
     std::vector<std::unique_ptr<CCode>> triggerConditions;
+    // The collision step's tables, kept so that each step reuses their memory.
+    CCollisionSweep collisionSweep;
 
     // The current room's instances, the way the script engine reaches them.
     std::unique_ptr<IInstanceHost> host;

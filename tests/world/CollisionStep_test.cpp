@@ -7,10 +7,12 @@
 
 #include "script/Function_Math.h"
 #include "world/Collision_Grid.h"
+#include "world/Collision_Sweep.h"
 #include "world/Instance_Class.h"
 #include "world/Run_Main.h"
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -259,3 +261,64 @@ TEST(CollisionGrid, InvertedBoxesAreHeldBetweenTheirSides) {
     grid.Remove(a);
     grid.Remove(b);
 }
+
+namespace {
+
+// The collision step's pairs found at once are exactly those of the plain double walk over the
+// two lists (sides in order, a later partner within one list), however the boxes lie: small,
+// spanning many cells, inverted, far out, on cell edges.
+class CollisionSweepPairs : public CollisionTest {};
+
+TEST_F(CollisionSweepPairs, AreThePairsOfTheDoubleWalk) {
+    const int a = AddObject("a"), b = AddObject("b");
+    Start();
+    std::mt19937 random(5);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int n = 0; n < 300; ++n) {
+        CInstance* inst = Place(n % 3 == 0 ? b : a);
+        int32_t l = pick(-200, 600), t = pick(-200, 600), w = pick(0, 40), h = pick(0, 40);
+        switch (pick(0, 9)) {
+        case 0:
+            w = pick(200, 900), h = pick(200, 900);
+            break; // more cells than a box may span
+        case 1:
+            std::swap(l, w), l += 300;
+            break; // inverted
+        case 2:
+            l = CInstance::kNoBox, w = 0, t = CInstance::kNoBox, h = 0;
+            break;
+        case 3:
+            l = pick(-4, 4) * 64 - 1, w = 1;
+            break; // across a cell edge
+        default:
+            break;
+        }
+        inst->bbox_left = l, inst->bbox_right = l + w, inst->bbox_top = t,
+        inst->bbox_bottom = t + h;
+        if (pick(0, 9) == 0) std::swap(inst->bbox_top, inst->bbox_bottom);
+    }
+    auto walked = [&](int x, int y) {
+        std::vector<uint64_t> pairs;
+        auto box = [](const CInstance* i) {
+            return std::array<int32_t, 4>{
+                std::min(i->bbox_left, i->bbox_right), std::min(i->bbox_top, i->bbox_bottom),
+                std::max(i->bbox_left, i->bbox_right), std::max(i->bbox_top, i->bbox_bottom)};
+        };
+        for (int i = 0; i < room->InstanceCount(x); ++i)
+            for (int j = x == y ? i + 1 : 0; j < room->InstanceCount(y); ++j) {
+                const auto p = box(room->InstanceAt(x, i)), q = box(room->InstanceAt(y, j));
+                if (p[2] >= q[0] && p[0] <= q[2] && p[3] >= q[1] && p[1] <= q[3])
+                    pairs.push_back(uint64_t(i) << 32 | uint32_t(j));
+            }
+        return pairs;
+    };
+    CCollisionSweep sweep;
+    for (auto [x, y] : {std::pair{a, a}, std::pair{a, b}, std::pair{b, a}, std::pair{b, b}}) {
+        sweep.Build(*room, x, y);
+        const std::vector<uint64_t> expected = walked(x, y);
+        EXPECT_GT(expected.size(), 20u);
+        EXPECT_EQ(sweep.Pairs(), expected) << x << "," << y;
+    }
+}
+
+} // namespace
