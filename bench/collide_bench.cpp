@@ -6,8 +6,12 @@
 // - place_meeting of one instance at random places against M walls (10 to 10000) spread over a
 //   room that grows with M: the cost of one test.
 // - the same steps with no collision event at all: the rest of the step, whose cost per
-//   instance grows with N too (the instances outgrow the caches), to set the others against.
-// Arguments: the count, then 0 for the grid, 1 for the plain walk, 2 for no collisions.
+//   instance grows with N too (the instances outgrow the caches), to set the others against;
+// - the same steps with solid instances, whose collisions move them back: each such collision
+//   changes the room, so the pairs found at the step's start no longer hold and the grid is
+//   asked instance by instance for the rest of the step.
+// Arguments: the count, then 0 for the grid, 1 for the plain walk, 2 for no collisions, 3 for
+// the grid with solid instances.
 #include "data/Game_Data.h"
 #include "runner/Runner_Functions.h"
 #include "script/Script_State.h"
@@ -80,6 +84,7 @@ void BM_CollisionStep(benchmark::State& state) {
     const int spr = BoxSprite(w.game, 12);
     auto mover = std::make_unique<CObject>();
     mover->sprite = spr;
+    mover->solid = state.range(1) == 3;
     if (state.range(1) != 2)
         mover->GetEvent(kEvCollision, 0)->actions.push_back(CreateCodeAction("hits += 1"));
     w.game.objects.Append(std::move(mover), "mover");
@@ -146,7 +151,7 @@ void BM_PlaceMeeting(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_CollisionStep)
-    ->ArgsProduct({{1000, 10000, 50000}, {0, 2}})
+    ->ArgsProduct({{1000, 10000, 50000}, {0, 2, 3}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 // The walk compares every pair: a step of 50000 takes seconds, so few steps are timed.
