@@ -1,5 +1,6 @@
 #include "runner/Runner_Game.h"
 
+#include "data/Game_Path.h"
 #include "graphics/Graphics_State.h"
 #include "platform/Platform_File.h"
 #include "platform/Support_File.h"
@@ -33,14 +34,6 @@ void ApplyErrorSettings(const CSettings& s, const RGameRun& run) {
 }
 
 } // namespace
-
-std::string GameFormPath(const std::string& hostPath) {
-    std::string p = hostPath;
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    for (char& c : p)
-        if (c == '/') c = '\\';
-    return "Z:" + p;
-}
 
 int Runner_RunGame(CGameData& game, const RGameRun& run) {
     // The display's state for this run; it goes, textures and all, when the run ends.

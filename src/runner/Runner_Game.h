@@ -36,7 +36,4 @@ struct RGameRun {
 // this game (its loading included).
 int Runner_RunGame(CGameData& game, const RGameRun& run);
 
-// A host path in the form scripts see: drive Z: as the root, "\" between folders.
-std::string GameFormPath(const std::string& hostPath);
-
 } // namespace quarrow
