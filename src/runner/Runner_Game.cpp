@@ -10,6 +10,7 @@
 #include "script/Code_Error.h"
 #include "script/Constant_Main.h"
 #include "script/Variable_Class.h"
+#include "system/Function_File.h"
 #include "system/System_State.h"
 #include "world/Run_Global.h"
 #include "world/Run_Main.h"
@@ -44,6 +45,8 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     RWorld w(game);
     Run_InstallNames();
     ApplyErrorSettings(game.settings, run);
+    w.secureMode = System_ReadSecureMode();
+    System_SetParameters(run.parameters);
     w.programDirectory = GameFormPath(platform::CurrentDirectory());
     w.tempDirectory = GameFormPath(platform::TempDir_Path());
 
