@@ -1,10 +1,10 @@
 // Colours, the textures of sprites and backgrounds, and saving the screen.
 #include "data/BM32_Color.h"
 #include "data/Background_Class.h"
+#include "data/Game_Path.h"
 #include "data/Resource_List.h"
 #include "data/Sprite_Class.h"
 #include "data/Support_Real.h"
-#include "data/Text_Encoding.h"
 #include "graphics/Function_Graphics.h"
 #include "graphics/Graphics_Capture.h"
 #include "graphics/Graphics_D3D.h"
@@ -125,13 +125,13 @@ void F_screen_save_part(CInstance*, CInstance*, int, RValue&, RValue* a) {
 
 } // namespace
 
-// Script file names are Windows-1252 bytes; the file system speaks UTF-8.
 bool SaveScreen(const RValue& name, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (name.Str().empty()) {
         ReportRuntimeError("Trying to save screen to empty image file name.", false);
         return false;
     }
-    return Screen_Save(Windows1252ToUtf8(name.Str()), x, y, w, h);
+    const std::optional<std::string> path = GameHostPath(name.Str());
+    return path && Screen_Save(*path, x, y, w, h);
 }
 
 namespace {

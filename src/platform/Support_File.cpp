@@ -1,5 +1,7 @@
 #include "platform/Support_File.h"
 
+#include "platform/Platform_Path.h"
+
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -197,9 +199,14 @@ std::vector<std::string> TempDir_Bases(const std::string& gameFolder) {
         file.read(text.data(), std::streamsize(text.size()));
         text.resize(size_t(file.gcount()));
         std::string line = text.substr(0, text.find_first_of("\r\n"));
+        // A game path like any other (a relative one counts from the game's folder); one that
+        // names nothing here, such as another drive, is passed over.
         if (!line.empty()) {
-            fs::path p(line);
-            bases.push_back((p.is_relative() ? folder / p : p).string());
+            const bool relative =
+                !(line.size() >= 2 && line[1] == ':') && line[0] != '\\' && line[0] != '/';
+            if (std::optional<std::string> base =
+                    HostPath(relative ? GameFormPath(gameFolder) + "\\" + line : line))
+                bases.push_back(*base);
         }
     }
     for (const char* name : {"TMPDIR", "temp", "tmp"}) {

@@ -14,7 +14,8 @@ inline constexpr const char* kTempDirFailedMessage =
     "Failed to create temp dir. This can cause serious problems with sounds, etc.";
 
 // Base folders in the order they are tried: the first line of "tempdir.txt" in `gameFolder`
-// (a relative line counts from that folder), then the non-empty values of $TMPDIR, $temp and
+// (a game path; a relative line counts from that folder, one on another drive is passed
+// over), then the non-empty values of $TMPDIR, $temp and
 // $tmp, then /tmp and the current folder.
 std::vector<std::string> TempDir_Bases(const std::string& gameFolder);
 

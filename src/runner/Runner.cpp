@@ -175,6 +175,8 @@ int RunGame(const CommandLine& cl) {
     run.progress = progress;
     run.loadFinish = [&] { formWindow.reset(); };
     run.input = input.get();
+    run.parameters.push_back(game);
+    run.parameters.insert(run.parameters.end(), cl.gameArgs.begin(), cl.gameArgs.end());
     return Runner_RunGame(data, run);
 }
 

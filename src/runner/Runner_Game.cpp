@@ -1,5 +1,6 @@
 #include "runner/Runner_Game.h"
 
+#include "data/Game_Path.h"
 #include "graphics/Graphics_State.h"
 #include "platform/Platform_File.h"
 #include "platform/Support_File.h"
@@ -9,6 +10,7 @@
 #include "script/Code_Error.h"
 #include "script/Constant_Main.h"
 #include "script/Variable_Class.h"
+#include "system/Function_File.h"
 #include "system/System_State.h"
 #include "world/Run_Global.h"
 #include "world/Run_Main.h"
@@ -34,14 +36,6 @@ void ApplyErrorSettings(const CSettings& s, const RGameRun& run) {
 
 } // namespace
 
-std::string GameFormPath(const std::string& hostPath) {
-    std::string p = hostPath;
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    for (char& c : p)
-        if (c == '/') c = '\\';
-    return "Z:" + p;
-}
-
 int Runner_RunGame(CGameData& game, const RGameRun& run) {
     // The display's state for this run; it goes, textures and all, when the run ends.
     CGraphics graphics;
@@ -51,6 +45,8 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     RWorld w(game);
     Run_InstallNames();
     ApplyErrorSettings(game.settings, run);
+    w.secureMode = System_ReadSecureMode();
+    System_SetParameters(run.parameters);
     w.programDirectory = GameFormPath(platform::CurrentDirectory());
     w.tempDirectory = GameFormPath(platform::TempDir_Path());
 

@@ -27,6 +27,8 @@ struct RGameRun {
     // Load_Progress of the loading form, and Load_Finish, which hides it.
     std::function<void(int percent, const std::string& text)> progress;
     std::function<void()> loadFinish;
+    // The game file and the arguments after it, for the game's command line.
+    std::vector<std::string> parameters;
     // The input script and record of the run; unset: the window's events only.
     CInputSession* input = nullptr;
 };
@@ -35,8 +37,5 @@ struct RGameRun {
 // game stopped on a fatal error. Runs in the current script state, which the caller makes for
 // this game (its loading included).
 int Runner_RunGame(CGameData& game, const RGameRun& run);
-
-// A host path in the form scripts see: drive Z: as the root, "\" between folders.
-std::string GameFormPath(const std::string& hostPath);
 
 } // namespace quarrow

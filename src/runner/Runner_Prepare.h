@@ -3,7 +3,7 @@
 // lines and objects compiled, each step announced to the loading form first.
 #pragma once
 
-#include "runner/DataNew_Main.h"
+#include "system/DataNew_Main.h"
 #include "data/Game_Data.h"
 
 #include <functional>

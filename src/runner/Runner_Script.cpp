@@ -11,6 +11,7 @@
 #include "script/Function_Math.h"
 #include "script/Script_Main.h"
 #include "script/Script_State.h"
+#include "system/Function_File.h"
 #include "system/System_State.h"
 #include "world/Instance_Class.h"
 #include "world/Run_Global.h"
@@ -67,6 +68,13 @@ int Runner_RunScript(const std::string& file, const std::vector<std::string>& ar
     // The world's rooms do not run here: a world without a game answers the world's built-in
     // variables and functions, and one instance outside any list is self and other.
     RWorld world;
+    world.secureMode = System_ReadSecureMode();
+    {
+        std::error_code ec;
+        std::vector<std::string> parameters{std::filesystem::absolute(file, ec).string()};
+        parameters.insert(parameters.end(), args.begin(), args.end());
+        System_SetParameters(std::move(parameters));
+    }
     CSingleInstanceHost host;
     host.Instance().ZeroFields();
     SetInstanceHost(&host);

@@ -5,6 +5,8 @@
 // its state in one member of its own.
 #pragma once
 
+#include "system/File_State.h"
+
 namespace quarrow {
 
 class CSystem {
@@ -14,6 +16,8 @@ class CSystem {
     ~CSystem();
     CSystem(const CSystem&) = delete;
     CSystem& operator=(const CSystem&) = delete;
+
+    RFileState files;
 
   private:
     CSystem* previous_;

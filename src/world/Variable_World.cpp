@@ -2,6 +2,7 @@
 
 #include "data/Background_Class.h"
 #include "data/Game_Data.h"
+#include "data/Game_Path.h"
 #include "data/Sprite_Class.h"
 #include "data/Support_Real.h"
 #include "platform/Platform_Clock.h"
@@ -44,10 +45,7 @@ CView* View(int32_t i) {
 
 std::string DefaultWorkingDirectory() {
     std::string path = platform::CurrentDirectory();
-    if (path.empty()) return std::string();
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return "Z:" + path;
+    return path.empty() ? std::string() : GameFormPath(path);
 }
 
 std::tm LocalNow() {

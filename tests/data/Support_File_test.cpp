@@ -1,3 +1,4 @@
+#include "platform/Platform_Path.h"
 #include "platform/Support_File.h"
 
 #include "../fixtures/Scratch_Folder.h"
@@ -83,10 +84,14 @@ TEST_F(TempDirTest, TempdirTxtChoosesTheBaseAndFallsBackWhenUnusable) {
     fs::path game = root_ / "game";
     fs::create_directory(game);
     fs::path fallback = root_ / "via_tmpdir";
-    for (const Case& c :
-         {Case{(root_ / "chosen").string() + "\r\nsecond line", root_ / "chosen"},
-          Case{"relative", game / "relative"}, Case{(root_ / "blocker" / "sub").string(), fallback},
-          Case{"", fallback}}) {
+    for (const Case& c : {Case{(root_ / "chosen").string() + "\r\nsecond line", root_ / "chosen"},
+                          Case{"relative", game / "relative"},
+                          Case{(root_ / "blocker" / "sub").string(), fallback}, Case{"", fallback},
+                          // Game paths: Z: is the root, "\\" separates, other drives and network
+                          // names are passed over.
+                          Case{platform::GameFormPath((root_ / "win").string()), root_ / "win"},
+                          Case{"sub\\deep", game / "sub" / "deep"}, Case{"C:\\temp", fallback},
+                          Case{"\\\\server\\share", fallback}}) {
         WriteText(game / "tempdir.txt", c.line);
         SetVars(fallback.c_str(), nullptr, nullptr);
         ASSERT_TRUE(platform::TempDir_Create(game.string(), collect_)) << c.line;

@@ -3,7 +3,7 @@
 // included files.
 #include "Run_Fixture.h"
 
-#include "runner/DataNew_Main.h"
+#include "system/DataNew_Main.h"
 #include "script/Code_Error.h"
 #include "script/Constant_Main.h"
 #include "world/Event_Action.h"

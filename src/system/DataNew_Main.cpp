@@ -1,5 +1,7 @@
-#include "runner/DataNew_Main.h"
+#include "system/DataNew_Main.h"
 
+#include "data/Game_Path.h"
+#include "data/Text_Encoding.h"
 #include "platform/Platform_File.h"
 #include "platform/Support_File.h"
 
@@ -23,27 +25,6 @@ struct RCreated {
 };
 std::vector<RCreated> g_created;
 
-bool HasFolderPart(const std::string& name) {
-    return name.find_first_of("\\/") != std::string::npos;
-}
-
-// The host folder of a game folder path (mode 3).
-std::optional<std::string> HostFolder(std::string folder) {
-    std::replace(folder.begin(), folder.end(), '\\', '/');
-    if (folder.empty()) return std::nullopt;
-    if (folder.size() >= 2 && folder[1] == ':') {
-        const char drive = folder[0];
-        if (drive != 'Z' && drive != 'z') return std::nullopt;
-        folder.erase(0, 2);
-        if (folder.empty() || folder[0] != '/') folder.insert(0, "/");
-        return folder;
-    }
-    if (folder[0] == '/') return folder;
-    const std::string cwd = platform::CurrentDirectory();
-    if (cwd.empty()) return std::nullopt;
-    return cwd + "/" + folder;
-}
-
 bool Exists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
@@ -53,16 +34,17 @@ bool Exists(const std::string& path) {
 
 std::string DataFile_Target(const CDataFile& file, const RDataFileContext& context) {
     std::optional<std::string> target;
+    const std::string name = Windows1252ToUtf8(file.fileName);
     switch (file.exportMode) {
     case kExportTempFolder:
-        target = platform::JoinInside(context.tempFolder, file.fileName);
+        target = platform::JoinInside(context.tempFolder, name);
         break;
     case kExportGameFolder:
-        target = platform::JoinInside(platform::CurrentDirectory(), file.fileName);
+        target = platform::JoinInside(platform::CurrentDirectory(), name);
         break;
     case kExportGivenFolder:
-        if (std::optional<std::string> folder = HostFolder(file.exportFolder))
-            target = platform::JoinInside(*folder, file.fileName);
+        if (std::optional<std::string> folder = GameHostPath(file.exportFolder))
+            target = platform::JoinInside(*folder, name);
         break;
     default:
         break;
@@ -75,7 +57,7 @@ void DataFile_Export(CDataFile& file, const RDataFileContext& context) {
     auto report = [&](const std::string& m) {
         if (context.report) context.report(m);
     };
-    if (context.secureMode && HasFolderPart(file.fileName)) {
+    if (context.secureMode && platform::HasFolderPart(file.fileName)) {
         report("In secure mode you cannot export a data file to " + file.fileName);
         return;
     }
@@ -115,7 +97,7 @@ void DataFiles_ExportAll(std::vector<CDataFile>& files, const RDataFileContext& 
 
 void DataFile_Remove(const CDataFile& file, const RDataFileContext& context) {
     if (!file.removeAtGameEnd) return;
-    if (context.secureMode && HasFolderPart(file.fileName)) return;
+    if (context.secureMode && platform::HasFolderPart(file.fileName)) return;
     if (context.secureMode && file.exportMode == kExportGivenFolder) return;
     std::erase_if(g_created, [&](const RCreated& c) {
         if (c.file != &file) return false;
