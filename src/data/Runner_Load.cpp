@@ -107,7 +107,7 @@ bool Runner_ReadBody(CStream& body, CGameData& game, const LoadHooks& hooks) {
 namespace {
 
 bool Runner_ReadResources(CStream& file, CGameData& game, const LoadHooks& hooks) {
-    CStream body = file.ReadScrambledStream();
+    CStream body = file.TakeScrambledStream();
     return Runner_ReadBody(body, game, hooks);
 }
 

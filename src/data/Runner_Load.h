@@ -35,6 +35,7 @@ int64_t Runner_LocateGameData(const CStream& file);
 
 // Reads the game data from a whole file's bytes. On failure returns false and sets `message`
 // to the one message the player must see; messages shown on the way went to hooks.showMessage.
+// The body is decoded in the stream's own buffer: afterwards the stream holds nothing useful.
 bool Runner_LoadGameData(CStream& file, CGameData& game, const LoadHooks& hooks,
                          std::string& message);
 // The same, for a stream positioned just after the signature.

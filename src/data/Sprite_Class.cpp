@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace quarrow {
 
@@ -53,8 +54,15 @@ bool TMask::Read(CStream& s) {
     if (w > 0 && h > 0) s.CheckCount(int64_t(w) * int64_t(h), 4);
     TMask m(w, h);
     m.SetBox(box);
-    for (int32_t y = 0; y < m.height; ++y)
-        for (int32_t x = 0; x < m.width; ++x) m.SetBit(x, y, s.ReadBoolean());
+    // Stored by rows, one integer a pixel (set when positive); kept by columns.
+    const size_t cols = size_t(m.width), rows = size_t(m.height);
+    const uint8_t* row = s.ReadView(cols * rows * 4);
+    for (size_t y = 0; y < rows; ++y, row += cols * 4)
+        for (size_t x = 0; x < cols; ++x) {
+            int32_t v;
+            std::memcpy(&v, row + x * 4, 4);
+            m.bits[x * rows + y] = v > 0;
+        }
     *this = std::move(m);
     return true;
 }

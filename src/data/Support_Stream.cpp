@@ -1,7 +1,10 @@
 #include "data/Support_Stream.h"
 
+#include "platform/Platform_File.h"
+
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <zlib.h>
@@ -18,6 +21,13 @@ void CStream::ReadBytes(void* out, size_t n) {
     Need(n);
     if (n) std::memcpy(out, bytes_.data() + pos_, n);
     pos_ += n;
+}
+
+const uint8_t* CStream::ReadView(size_t n) {
+    Need(n);
+    const uint8_t* p = bytes_.data() + pos_;
+    pos_ += n;
+    return p;
 }
 
 std::vector<uint8_t> CStream::ReadBlock(size_t n) {
@@ -39,7 +49,9 @@ double CStream::ReadReal() {
     return v;
 }
 
-bool CStream::ReadBoolean() { return ReadInteger() > 0; }
+bool CStream::ReadBoolean() {
+    return ReadInteger() > 0;
+}
 
 std::string CStream::ReadString() {
     int32_t n = ReadInteger();
@@ -65,29 +77,62 @@ CStream CStream::ReadCompressedStream() {
     return CStream(std::move(out));
 }
 
-CStream CStream::ReadScrambledStream() {
+namespace {
+
+// Decodes a scrambled block of n bytes at `src` into `dst`, which may be `src` itself or lie
+// before it in the same buffer: the first pass runs upwards, keeping each stored byte it
+// still needs, so it can move the block down as it goes.
+void Unscramble(uint8_t* dst, const uint8_t* src, size_t n, const std::array<uint8_t, 256>& table) {
+    if (n == 0) return;
+    std::array<uint8_t, 256> inverse;
+    for (int k = 0; k < 256; ++k) inverse[table[k]] = uint8_t(k);
+    // Each byte is decoded against its stored predecessor.
+    uint8_t previous = src[0];
+    dst[0] = previous;
+    for (size_t i = 1; i < n; ++i) {
+        const uint8_t stored = src[i];
+        dst[i] = uint8_t(inverse[stored] - previous - uint8_t(i));
+        previous = stored;
+    }
+    for (size_t i = n; i-- > 0;) {
+        const size_t t = table[i & 0xFF];
+        std::swap(dst[i], dst[i >= t ? i - t : 0]);
+    }
+}
+
+} // namespace
+
+// The padding runs and the table; returns the block's length, positioned at its start.
+size_t CStream::ScrambledHeader(std::array<uint8_t, 256>& table) {
     int32_t a = ReadInteger();
     int32_t b = ReadInteger();
     CheckCount(a, 4);
     if (a > 0) pos_ += size_t(a) * 4;
-    std::array<uint8_t, 256> table;
     ReadBytes(table.data(), 256);
     CheckCount(b, 4);
     if (b > 0) pos_ += size_t(b) * 4;
     int32_t n = ReadInteger();
-    std::vector<uint8_t> m = n > 0 ? ReadBlock(size_t(n)) : std::vector<uint8_t>();
+    if (n <= 0) return 0;
+    Need(size_t(n));
+    return size_t(n);
+}
 
-    std::array<uint8_t, 256> inverse;
-    for (int k = 0; k < 256; ++k) inverse[table[k]] = uint8_t(k);
-    // Both passes run downwards: each byte is decoded against its still-stored predecessor.
-    for (size_t i = m.size(); i-- > 1;)
-        m[i] = uint8_t((int(inverse[m[i]]) - int(m[i - 1]) - int(i % 256)) & 0xFF);
-    for (size_t i = m.size(); i-- > 0;) {
-        size_t t = table[i % 256];
-        size_t j = i >= t ? i - t : 0;
-        std::swap(m[i], m[j]);
-    }
+CStream CStream::ReadScrambledStream() {
+    std::array<uint8_t, 256> table;
+    const size_t n = ScrambledHeader(table);
+    std::vector<uint8_t> m(bytes_.begin() + ptrdiff_t(pos_), bytes_.begin() + ptrdiff_t(pos_ + n));
+    pos_ += n;
+    Unscramble(m.data(), m.data(), n, table);
     return CStream(std::move(m));
+}
+
+CStream CStream::TakeScrambledStream() {
+    std::array<uint8_t, 256> table;
+    const size_t n = ScrambledHeader(table);
+    Unscramble(bytes_.data(), bytes_.data() + pos_, n, table);
+    bytes_.resize(n);
+    pos_ = 0;
+    return CStream(std::move(bytes_));
 }
 
 void CStream::CheckCount(int64_t n, size_t minBytes) const {
@@ -103,9 +148,15 @@ void CStream::WriteBytes(const void* data, size_t n) {
     pos_ += n;
 }
 
-void CStream::WriteInteger(int32_t v) { WriteBytes(&v, 4); }
-void CStream::WriteReal(double v) { WriteBytes(&v, 8); }
-void CStream::WriteBoolean(bool v) { WriteInteger(int32_t(uint8_t(v) & 0x7F)); }
+void CStream::WriteInteger(int32_t v) {
+    WriteBytes(&v, 4);
+}
+void CStream::WriteReal(double v) {
+    WriteBytes(&v, 8);
+}
+void CStream::WriteBoolean(bool v) {
+    WriteInteger(int32_t(uint8_t(v) & 0x7F));
+}
 
 void CStream::WriteString(std::string_view s) {
     WriteInteger(int32_t(s.size()));
@@ -124,13 +175,8 @@ void CStream::WriteCompressedStream(const CStream& s) {
 }
 
 bool CStream::LoadFromFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary | std::ios::ate);
-    if (!f) return false;
-    std::streamoff size = f.tellg();
-    if (size < 0) return false;
-    std::vector<uint8_t> data(static_cast<size_t>(size));
-    f.seekg(0);
-    if (size > 0 && !f.read(reinterpret_cast<char*>(data.data()), size)) return false;
+    std::vector<uint8_t> data;
+    if (!platform::ReadWholeFile(path, data)) return false;
     bytes_ = std::move(data);
     pos_ = 0;
     return true;
@@ -144,40 +190,48 @@ bool CStream::SaveToFile(const std::string& path) const {
 }
 
 std::vector<uint8_t> Inflate(const uint8_t* data, size_t n, size_t limit) {
+    // Inflated into raw memory that grows without being zeroed (pages of a large block are
+    // only touched as they fill), then copied once into the result.
+    struct RBuffer {
+        uint8_t* p = nullptr;
+        ~RBuffer() { std::free(p); }
+    } out;
+    size_t capacity = 0, produced = 0;
     z_stream z{};
     if (inflateInit(&z) != Z_OK) throw StreamError("inflate init failed");
-    std::vector<uint8_t> out;
-    out.resize(std::min<size_t>(limit, std::max<size_t>(n * 4, 256)));
+    auto fail = [&z](const char* why) {
+        inflateEnd(&z);
+        throw StreamError(why);
+    };
     z.next_in = const_cast<Bytef*>(data);
-    z.avail_in = uInt(n);
-    int rc = Z_OK;
-    size_t produced = 0;
-    while (true) {
-        if (produced == out.size()) {
-            if (out.size() >= limit) {
-                inflateEnd(&z);
-                throw StreamError("inflated block too large");
-            }
-            out.resize(std::min(limit, out.size() * 2));
+    z.avail_in = uInt(std::min<size_t>(n, UINT32_MAX));
+    size_t inLeft = n - z.avail_in;
+    for (;;) {
+        if (produced == capacity) {
+            if (capacity >= limit) fail("inflated block too large");
+            const size_t grown =
+                std::min(limit, capacity ? capacity * 2 : std::max<size_t>(n * 4, 256));
+            auto* p = static_cast<uint8_t*>(std::realloc(out.p, grown));
+            if (!p) fail("inflated block too large");
+            out.p = p;
+            capacity = grown;
         }
-        z.next_out = out.data() + produced;
-        z.avail_out = uInt(std::min<size_t>(out.size() - produced, 1u << 30));
-        uInt before = z.avail_out;
-        rc = inflate(&z, Z_NO_FLUSH);
+        z.next_out = out.p + produced;
+        z.avail_out = uInt(std::min<size_t>(capacity - produced, 1u << 30));
+        const uInt before = z.avail_out;
+        if (z.avail_in == 0 && inLeft) {
+            z.avail_in = uInt(std::min<size_t>(inLeft, UINT32_MAX));
+            inLeft -= z.avail_in;
+        }
+        const int rc = inflate(&z, Z_NO_FLUSH);
         produced += before - z.avail_out;
         if (rc == Z_STREAM_END) break;
-        if (rc != Z_OK && !(rc == Z_BUF_ERROR && z.avail_out == 0)) {
-            inflateEnd(&z);
-            throw StreamError("bad compressed block");
-        }
-        if (rc == Z_OK && z.avail_in == 0 && z.avail_out != 0) {
-            inflateEnd(&z);
-            throw StreamError("truncated compressed block");
-        }
+        if (rc != Z_OK && !(rc == Z_BUF_ERROR && z.avail_out == 0)) fail("bad compressed block");
+        if (rc == Z_OK && z.avail_in == 0 && inLeft == 0 && z.avail_out != 0)
+            fail("truncated compressed block");
     }
     inflateEnd(&z);
-    out.resize(produced);
-    return out;
+    return std::vector<uint8_t>(out.p, out.p + produced);
 }
 
 std::vector<uint8_t> Deflate(const uint8_t* data, size_t n) {

@@ -1,6 +1,7 @@
 // CStream: the in-memory byte stream that every reader and writer of stored data uses.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -40,7 +41,12 @@ class CStream {
     CStream ReadStream();
     CStream ReadCompressedStream();
     CStream ReadScrambledStream();
+    // The same for the stream's last block: decoded in place, the stream's own buffer becomes
+    // the result, so no second copy of a large body is made. The stream is left empty.
+    CStream TakeScrambledStream();
     void ReadBytes(void* out, size_t n);
+    // The next n bytes where they lie, valid until the stream changes.
+    const uint8_t* ReadView(size_t n);
     std::vector<uint8_t> ReadBlock(size_t n);
 
     // Throws unless n items of at least `minBytes` each can still follow. Readers call it
@@ -61,6 +67,7 @@ class CStream {
 
   private:
     void Need(size_t n) const;
+    size_t ScrambledHeader(std::array<uint8_t, 256>& table);
     std::vector<uint8_t> bytes_;
     size_t pos_ = 0;
 };

@@ -1,8 +1,10 @@
 // File-system facts the runner asks of the operating system.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarrow::platform {
 
@@ -15,5 +17,8 @@ bool FileExists(const std::string& path);
 // Writes `text` at the end of the file, or in its place when `truncate`; false when the file
 // cannot be written.
 bool AppendToFile(const char* path, std::string_view text, bool truncate);
+// The whole file's bytes, copied once from its mapping (never zeroed first); false when it
+// cannot be read.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
 
 } // namespace quarrow::platform

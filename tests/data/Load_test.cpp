@@ -253,9 +253,13 @@ TEST(Load, ScrambleRoundTripForEveryLength) {
         std::vector<uint8_t> plain(n);
         for (auto& b : plain) b = uint8_t(rng());
         CStream s;
+        s.WriteInteger(77); // what comes before the block in a game file
         WriteScrambledStream(s, plain, table, 3, 0);
-        s.Seek(0);
+        s.Seek(4);
         EXPECT_EQ(s.ReadScrambledStream().Bytes(), plain) << n;
+        // Decoded in place, moved down to the start of the buffer it shares.
+        s.Seek(4);
+        EXPECT_EQ(s.TakeScrambledStream().Bytes(), plain) << n;
     }
 }
 
