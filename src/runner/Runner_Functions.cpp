@@ -2,6 +2,7 @@
 
 #include "graphics/Function_Graphics.h"
 #include "runner/Function_Resource.h"
+#include "system/Function_Data_Structures.h"
 #include "world/Function_Action.h"
 #include "world/Function_Game.h"
 #include "world/IO_Main.h"
@@ -28,7 +29,8 @@ RFunctionFamilies Runner_FunctionFamilies() {
                                      {"Function_Graphics", TileFunctions()},
                                      {"Function_Action", ActionFunctions()},
                                      {"Function_Action", ActionDrawFunctions()},
-                                     {"Function_Interaction", InteractionFunctions()}});
+                                     {"Function_Interaction", InteractionFunctions()},
+                                     {"Function_Data_Structures", DataStructureFunctions()}});
     return families;
 }
 

@@ -5,6 +5,8 @@
 // its state in one member of its own.
 #pragma once
 
+#include "system/Function_Data_Structures.h"
+
 namespace quarrow {
 
 class CSystem {
@@ -14,6 +16,8 @@ class CSystem {
     ~CSystem();
     CSystem(const CSystem&) = delete;
     CSystem& operator=(const CSystem&) = delete;
+
+    RDataStructures dataStructures;
 
   private:
     CSystem* previous_;
