@@ -271,6 +271,7 @@ class CInsertionTreap {
         // the items holding the extreme strings.
         double minReal = 0, maxReal = 0;
         bool hasReal = false, hasNaN = false, hasString = false;
+        bool hasFinite = false, hasPosInf = false, hasNegInf = false;
         int32_t minString = -1, maxString = -1;
     };
 
@@ -287,6 +288,9 @@ class CInsertionTreap {
         } else {
             n.hasReal = true;
             n.minReal = n.maxReal = v.Real();
+            n.hasFinite = std::isfinite(v.Real());
+            n.hasPosInf = v.Real() > 0 && !n.hasFinite;
+            n.hasNegInf = v.Real() < 0 && !n.hasFinite;
         }
     }
 
@@ -303,6 +307,9 @@ class CInsertionTreap {
             n.hasReal = true;
         }
         n.hasNaN = n.hasNaN || c.hasNaN;
+        n.hasFinite = n.hasFinite || c.hasFinite;
+        n.hasPosInf = n.hasPosInf || c.hasPosInf;
+        n.hasNegInf = n.hasNegInf || c.hasNegInf;
         if (c.hasString) {
             if (!n.hasString) {
                 n.minString = c.minString;
@@ -319,6 +326,7 @@ class CInsertionTreap {
         Node& n = nodes_[size_t(t)];
         n.size = 1;
         n.hasReal = n.hasNaN = n.hasString = false;
+        n.hasFinite = n.hasPosInf = n.hasNegInf = false;
         InitSummary(t);
         if (n.left >= 0) Absorb(n, nodes_[size_t(n.left)]);
         if (n.right >= 0) Absorb(n, nodes_[size_t(n.right)]);
@@ -328,6 +336,16 @@ class CInsertionTreap {
     // compare greater; descending: one that compares greater)?
     bool StopsIn(int32_t t, const RValue& x) const {
         const Node& n = nodes_[size_t(t)];
+        if (x.IsReal() && std::isinf(x.Real())) {
+            // Against an infinity the tolerance is no threshold (with precision 0 the two
+            // infinities compare equal), but every finite real answers alike.
+            auto stops = [&](double y) {
+                const int c = CompareReals(y, x.Real(), precision_);
+                return ascending_ ? c <= 0 : c > 0;
+            };
+            return (n.hasFinite && stops(0)) || (n.hasPosInf && stops(HUGE_VAL)) ||
+                   (n.hasNegInf && stops(-HUGE_VAL)) || (!ascending_ && (n.hasString || n.hasNaN));
+        }
         if (ascending_) {
             if (x.IsReal()) return n.hasReal && CompareReals(n.minReal, x.Real(), precision_) <= 0;
             return n.hasReal || n.hasNaN || (n.hasString && Str(n.minString) <= x.Str());
@@ -413,7 +431,7 @@ void DS_SortValues(std::vector<RValue>& items, bool ascending, double precision)
     // Without NaN, infinities or two distinct reals within the tolerance of each other the
     // comparison is a strict order, and the insertion sort gives the stable sort's result
     // (descending: its reverse, which passes equal items too).
-    bool plain = true;
+    bool plain = !std::isnan(precision);
     for (const RValue& v : items)
         if (v.IsReal() && !std::isfinite(v.Real())) plain = false;
     std::vector<uint32_t> order(n);
@@ -696,7 +714,7 @@ int32_t CDS_Priority::ScanMax(double precision) const {
 // exists.
 int32_t CDS_Priority::MinIndex(double precision) const {
     if (values_.empty()) return -1;
-    if (unindexed_ > 0) return ScanMin(precision);
+    if (unindexed_ > 0 || std::isnan(precision)) return ScanMin(precision);
     const Key& low = *index_.begin();
     auto next = index_.upper_bound(Key{low.priority, std::numeric_limits<int32_t>::max()});
     if (next != index_.end() && DS_Compare(next->priority, low.priority, precision) == 0)
@@ -706,7 +724,7 @@ int32_t CDS_Priority::MinIndex(double precision) const {
 
 int32_t CDS_Priority::MaxIndex(double precision) const {
     if (values_.empty()) return -1;
-    if (unindexed_ > 0) return ScanMax(precision);
+    if (unindexed_ > 0 || std::isnan(precision)) return ScanMax(precision);
     const RValue& high = std::prev(index_.end())->priority;
     auto first = index_.lower_bound(Key{high, std::numeric_limits<int32_t>::min()});
     if (first != index_.begin() &&
