@@ -717,7 +717,9 @@ TEST(DataStructureMap, MatchesTheSortedArray) {
         const bool found = lo >= 0 && DS_Compare(ref[size_t(lo)].key, k, precision) == 0;
         RValue* v = map.Find(k, precision);
         ASSERT_EQ(v != nullptr, found) << step;
-        if (found) ASSERT_TRUE(v->SameAs(ref[size_t(lo)].value)) << step;
+        if (found) {
+            ASSERT_TRUE(v->SameAs(ref[size_t(lo)].value)) << step;
+        }
         const int64_t prev = lo < 0 ? int64_t(ref.size()) - 1 : lo - 1;
         const int64_t next = lastNotGreater(k) + 1;
         ASSERT_EQ(show(map.Previous(k, precision)),
