@@ -59,6 +59,23 @@ const std::vector<RPhase> kPhases = {
                          "ds_list_sort(l, 1); return 0;"},
 };
 
+// Nanoseconds per lookup of a present key in a map of n real keys, called directly.
+double LookupNanoseconds(int64_t n) {
+    CDS_Map map;
+    for (int64_t i = 0; i < n; ++i)
+        map.Add(RValue(double((i * 7919) % n)), RValue(double(i)), 1e-8);
+    const int64_t lookups = 2000000;
+    double sum = 0;
+    const std::clock_t start = std::clock();
+    for (int64_t i = 0; i < lookups; ++i) {
+        const RValue key(double((i * 104729) % n));
+        if (const RValue* v = map.Find(key, 1e-8)) sum += v->Real();
+    }
+    const double took = double(std::clock() - start) / CLOCKS_PER_SEC;
+    if (sum < 0) std::printf("impossible\n");
+    return took / double(lookups) * 1e9;
+}
+
 std::string WithSize(std::string code, int64_t n) {
     const std::string size = std::to_string(n);
     for (size_t at = code.find('N'); at != std::string::npos; at = code.find('N', at + 1)) {
@@ -136,5 +153,10 @@ int main(int argc, char** argv) {
                     bench::Fixed(lua_s, 3).c_str(), bench::Fixed(ours / lua_s, 2).c_str(),
                     same ? "" : ("   checksum differs: " + mine + " vs " + check).c_str());
     }
+    std::printf("\nmap lookup, called directly (ns per lookup by size):");
+    for (int64_t size : {1000, 10000, 100000, 1000000})
+        std::printf(" %lld: %s", static_cast<long long>(size),
+                    bench::Fixed(LookupNanoseconds(size), 0).c_str());
+    std::printf("\n");
     return status;
 }

@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     case 3:
         Check<CDS_Map>(
-            text, [](CDS_Map& m, const std::string& t) { return m.Read(t, kPrecision); },
+            text, [](CDS_Map& m, const std::string& t) { return m.Read(t); },
             [&](CDS_Map& m) {
                 m.Add(word, one, kPrecision);
                 m.Find(one, kPrecision);

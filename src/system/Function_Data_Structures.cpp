@@ -193,7 +193,7 @@ void F_ds_map_find_last(CInstance*, CInstance*, int, RValue& result, RValue* a) 
         if (const RValue* k = m->Last()) result = *k;
 }
 void F_ds_map_read(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    if (CDS_Map* m = Map(a)) m->Read(a[1].Str(), Precision());
+    if (CDS_Map* m = Map(a)) m->Read(a[1].Str());
 }
 
 // ---- priority queues ----

@@ -603,14 +603,13 @@ void CDS_Map::Write(CStream& s) const {
         for (const Entry& e : block) WriteValue(s, e.value);
 }
 
-bool CDS_Map::Read(std::string_view text, double precision) {
+bool CDS_Map::Read(std::string_view text) {
     return ParseText(text, kVersion, [&](CStream& s) {
         const int32_t n = ReadCount(s, 2 * kMinValueBytes);
+        // Keys are taken in the order written, sorted or not (a map written under another
+        // precision, or holding NaN, is not sorted under this one); searches stay safe on
+        // any order.
         std::vector<RValue> keys = ReadValues(s, n);
-        // Every search relies on the keys being in order; a text whose keys are not is not
-        // one a map wrote.
-        for (size_t i = 1; i < keys.size(); ++i)
-            if (DS_Compare(keys[i - 1], keys[i], precision) > 0) return false;
         std::vector<Entry> entries(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i) {
             entries[size_t(i)].key = std::move(keys[size_t(i)]);

@@ -114,7 +114,7 @@ class CDS_Map {
     const RValue* First() const;
     const RValue* Last() const;
     void Write(CStream& s) const;
-    bool Read(std::string_view text, double precision);
+    bool Read(std::string_view text);
     // Every entry in order (for tests and copies).
     std::vector<Entry> Entries() const;
 

@@ -100,7 +100,7 @@ TEST(DataStructureText, GoldenFormsAndRoundTrips) {
     EXPECT_TRUE(stack2.Read(Hex(stack)));
     EXPECT_TRUE(queue2.Read(Hex(queue)));
     EXPECT_TRUE(list2.Read(Hex(list)));
-    EXPECT_TRUE(map2.Read(Hex(map), 1e-8));
+    EXPECT_TRUE(map2.Read(Hex(map)));
     EXPECT_TRUE(prio2.Read(Hex(prio)));
     EXPECT_TRUE(grid2.Read(Hex(grid)));
     EXPECT_EQ(Hex(stack2), Hex(stack));
@@ -131,7 +131,7 @@ TEST(DataStructureText, LargeStructuresRoundTrip) {
     }
     CDS_Map map2;
     CDS_List list2;
-    ASSERT_TRUE(map2.Read(Hex(map), 1e-8));
+    ASSERT_TRUE(map2.Read(Hex(map)));
     ASSERT_TRUE(list2.Read(Hex(list)));
     EXPECT_EQ(Hex(map2), Hex(map));
     EXPECT_EQ(Hex(list2), Hex(list));
@@ -177,8 +177,7 @@ TEST(DataStructureText, MalformedTextsLeaveTheStructure) {
          {{"other kind", "2D01000000000000"},
           {"values missing",
            withVersion("91010000", "02000000" + value + Real("0000000000000040"))},
-          {"keys out of order", withVersion("91010000", "02000000" + Real("0000000000000040") +
-                                                            value + value + value)}}},
+          {"key cut short", withVersion("91010000", "01000000" + value.substr(0, 30))}}},
         {"priority",
          {{"other kind", "9101000000000000"},
           {"values missing", withVersion("F5010000", "01000000" + value)}}},
@@ -215,7 +214,7 @@ TEST(DataStructureText, MalformedTextsLeaveTheStructure) {
                 CDS_Map m;
                 m.Add(RValue("keep"), RValue(1.0), 1e-8);
                 const std::string before = Hex(m);
-                EXPECT_FALSE(m.Read(c.text, 1e-8));
+                EXPECT_FALSE(m.Read(c.text));
                 EXPECT_EQ(Hex(m), before);
             } else if (kind == "priority") {
                 CDS_Priority p;
@@ -426,6 +425,14 @@ TEST_F(DataStructureFunctions_, MapOrderAndNeighbours) {
     EXPECT_EQ(N("ds_map_size", {m}), 3);
     EXPECT_EQ(S("ds_map_find_value", {m, 5.0}), "b");
     EXPECT_EQ(N("ds_map_exists", {m, RValue("5")}), 0);
+    // A NaN key sorts first and the map it is in reads back from its own text.
+    Call("ds_map_add", {m, std::nan("")});
+    EXPECT_TRUE(std::isnan(N("ds_map_find_first", {m})));
+    const std::string text = S("ds_map_write", {m});
+    const double copy = N("ds_map_create");
+    Call("ds_map_read", {copy, RValue(text)});
+    EXPECT_EQ(S("ds_map_write", {copy}), text);
+    EXPECT_EQ(N("ds_map_size", {copy}), 4);
 }
 
 TEST_F(DataStructureFunctions_, PriorityQueue) {
