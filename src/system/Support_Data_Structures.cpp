@@ -425,18 +425,39 @@ class CInsertionTreap {
 
 } // namespace
 
+// The insertion sort itself, for the few items of one cluster.
+static std::vector<uint32_t> InsertionOrder(const std::vector<RValue>& items, bool ascending,
+                                            double precision) {
+    std::vector<uint32_t> order(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        size_t j = i;
+        for (; j > 0; --j) {
+            const int c = DS_Compare(items[order[j - 1]], items[i], precision);
+            if ((c > 0) != ascending) break;
+            order[j] = order[j - 1];
+        }
+        order[j] = uint32_t(i);
+    }
+    return order;
+}
+
 void DS_SortValues(std::vector<RValue>& items, bool ascending, double precision) {
     const size_t n = items.size();
     if (n < 2) return;
-    // Without NaN, infinities or two distinct reals within the tolerance of each other the
-    // comparison is a strict order, and the insertion sort gives the stable sort's result
-    // (descending: its reverse, which passes equal items too).
-    bool plain = !std::isnan(precision);
-    for (const RValue& v : items)
-        if (v.IsReal() && !std::isfinite(v.Real())) plain = false;
     std::vector<uint32_t> order(n);
-    for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
-    if (plain) {
+    bool finite = !std::isnan(precision);
+    for (const RValue& v : items)
+        if (v.IsReal() && !std::isfinite(v.Real())) finite = false;
+    if (!finite) {
+        order = CInsertionTreap(items, ascending, precision).Order();
+    } else {
+        // Sorted exactly (equal items in their order), the items fall into clusters: runs
+        // whose neighbours compare equal within the tolerance. Every item outside a cluster
+        // compares alike against all of its members, so the insertion sort keeps the clusters
+        // in this order and arranges each one as it would arrange that cluster's items alone;
+        // a cluster of one repeated value keeps its order (descending: reverses it, which the
+        // final reversal does).
+        for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
         std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
             const RValue& x = items[a];
             const RValue& y = items[b];
@@ -444,16 +465,30 @@ void DS_SortValues(std::vector<RValue>& items, bool ascending, double precision)
             if (ExactLess(y, x)) return false;
             return a < b;
         });
-        for (size_t k = 1; k < n && plain; ++k) {
-            const RValue& x = items[order[k - 1]];
-            const RValue& y = items[order[k]];
-            if (x.IsReal() && y.IsReal() && x.Real() != y.Real() &&
-                CompareReals(x.Real(), y.Real(), precision) == 0)
-                plain = false;
+        for (size_t k = 0; k < n;) {
+            size_t e = k + 1;
+            bool distinct = false;
+            for (; e < n && DS_Compare(items[order[e - 1]], items[order[e]], precision) == 0; ++e)
+                if (!items[order[e - 1]].SameAs(items[order[e]])) distinct = true;
+            if (distinct) {
+                std::vector<uint32_t> members(order.begin() + std::ptrdiff_t(k),
+                                              order.begin() + std::ptrdiff_t(e));
+                std::sort(members.begin(), members.end());
+                std::vector<RValue> values;
+                values.reserve(members.size());
+                for (uint32_t m : members) values.push_back(items[m]);
+                const std::vector<uint32_t> local =
+                    values.size() <= 32 ? InsertionOrder(values, ascending, precision)
+                                        : CInsertionTreap(values, ascending, precision).Order();
+                for (size_t j = 0; j < local.size(); ++j) {
+                    const size_t slot = ascending ? k + j : e - 1 - j;
+                    order[slot] = members[local[j]];
+                }
+            }
+            k = e;
         }
-        if (plain && !ascending) std::reverse(order.begin(), order.end());
+        if (!ascending) std::reverse(order.begin(), order.end());
     }
-    if (!plain) order = CInsertionTreap(items, ascending, precision).Order();
     std::vector<RValue> sorted;
     sorted.reserve(n);
     for (uint32_t i : order) sorted.push_back(std::move(items[i]));

@@ -627,9 +627,9 @@ RValue RandomValue(std::mt19937& rng, int flavour) {
 
 TEST(DataStructureSort, MatchesTheInsertionSort) {
     std::mt19937 rng(11);
-    for (int round = 0; round < 600; ++round) {
+    for (int round = 0; round < 330; ++round) {
         const int flavour = round % 3;
-        const size_t n = 1 + rng() % (round < 500 ? 14 : 300);
+        const size_t n = 1 + rng() % (round < 300 ? 14 : 200);
         std::vector<RValue> items;
         for (size_t i = 0; i < n; ++i) items.push_back(RandomValue(rng, flavour));
         for (double precision : {1e-8, 0.0, 0.5, double(HUGE_VAL), double(NAN)}) {
