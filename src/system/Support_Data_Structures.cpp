@@ -658,8 +658,8 @@ bool CDS_Map::Read(std::string_view text) {
 // ---- priority queue ----
 
 bool CDS_Priority::KeyLess::operator()(const Key& a, const Key& b) const {
-    if (ExactLess(a.priority, b.priority)) return true;
-    if (ExactLess(b.priority, a.priority)) return false;
+    if (ExactLess(a.key, b.key)) return true;
+    if (ExactLess(b.key, a.key)) return false;
     return a.index < b.index;
 }
 
@@ -673,6 +673,8 @@ void CDS_Priority::IndexAdd(int32_t i) {
         index_.insert(Key{p, i});
     else
         ++unindexed_;
+    const RValue& v = values_[size_t(i)];
+    if (Indexed(v)) values_index_.insert(Key{v, i});
 }
 
 void CDS_Priority::IndexRemove(int32_t i) {
@@ -681,10 +683,13 @@ void CDS_Priority::IndexRemove(int32_t i) {
         index_.erase(Key{p, i});
     else
         --unindexed_;
+    const RValue& v = values_[size_t(i)];
+    if (Indexed(v)) values_index_.erase(Key{v, i});
 }
 
 void CDS_Priority::Rebuild() {
     index_.clear();
+    values_index_.clear();
     unindexed_ = 0;
     for (size_t i = 0; i < priorities_.size(); ++i) IndexAdd(int32_t(i));
 }
@@ -695,6 +700,7 @@ void CDS_Priority::Clear() {
     priorities_.clear();
     priorities_.shrink_to_fit();
     index_.clear();
+    values_index_.clear();
     unindexed_ = 0;
 }
 
@@ -704,10 +710,33 @@ void CDS_Priority::Add(const RValue& value, const RValue& priority) {
     IndexAdd(int32_t(values_.size() - 1));
 }
 
+// The values equal to a finite one within a finite tolerance form one stretch of the value
+// order; each group of identical values in it offers its earliest entry.
 int32_t CDS_Priority::FindValue(const RValue& value, double precision) const {
-    for (size_t i = 0; i < values_.size(); ++i)
-        if (DS_Compare(values_[i], value, precision) == 0) return int32_t(i);
-    return -1;
+    if (!Indexed(value) || !std::isfinite(precision)) {
+        for (size_t i = 0; i < values_.size(); ++i)
+            if (DS_Compare(values_[i], value, precision) == 0) return int32_t(i);
+        return -1;
+    }
+    constexpr int32_t kLow = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kHigh = std::numeric_limits<int32_t>::max();
+    int32_t best = -1;
+    auto offer = [&](int32_t i) {
+        if (best < 0 || i < best) best = i;
+    };
+    const auto start = values_index_.lower_bound(Key{value, kLow});
+    for (auto it = start; it != values_index_.end();
+         it = values_index_.upper_bound(Key{it->key, kHigh})) {
+        if (DS_Compare(it->key, value, precision) != 0) break;
+        offer(it->index);
+    }
+    for (auto it = start; it != values_index_.begin();) {
+        --it;
+        if (DS_Compare(it->key, value, precision) != 0) break;
+        it = values_index_.lower_bound(Key{it->key, kLow});
+        offer(it->index);
+    }
+    return best;
 }
 
 void CDS_Priority::ChangePriority(int32_t i, const RValue& priority) {
@@ -750,8 +779,8 @@ int32_t CDS_Priority::MinIndex(double precision) const {
     if (values_.empty()) return -1;
     if (unindexed_ > 0 || std::isnan(precision)) return ScanMin(precision);
     const Key& low = *index_.begin();
-    auto next = index_.upper_bound(Key{low.priority, std::numeric_limits<int32_t>::max()});
-    if (next != index_.end() && DS_Compare(next->priority, low.priority, precision) == 0)
+    auto next = index_.upper_bound(Key{low.key, std::numeric_limits<int32_t>::max()});
+    if (next != index_.end() && DS_Compare(next->key, low.key, precision) == 0)
         return ScanMin(precision);
     return low.index;
 }
@@ -759,10 +788,9 @@ int32_t CDS_Priority::MinIndex(double precision) const {
 int32_t CDS_Priority::MaxIndex(double precision) const {
     if (values_.empty()) return -1;
     if (unindexed_ > 0 || std::isnan(precision)) return ScanMax(precision);
-    const RValue& high = std::prev(index_.end())->priority;
+    const RValue& high = std::prev(index_.end())->key;
     auto first = index_.lower_bound(Key{high, std::numeric_limits<int32_t>::min()});
-    if (first != index_.begin() &&
-        DS_Compare(std::prev(first)->priority, first->priority, precision) == 0)
+    if (first != index_.begin() && DS_Compare(std::prev(first)->key, first->key, precision) == 0)
         return ScanMax(precision);
     return first->index;
 }

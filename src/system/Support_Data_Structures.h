@@ -138,7 +138,8 @@ class CDS_Map {
 // Values with priorities in the order they were added (removal moves the last pair into the
 // gap). An ordered index of the priorities answers the minimum and maximum; only when two
 // distinct priorities lie within the precision of the extreme one (or a priority is not a
-// finite number) does the answer need the walk from the start that breaks such ties.
+// finite number) does the answer need the walk from the start that breaks such ties. An
+// ordered index of the values finds the first entry holding a value.
 class CDS_Priority {
   public:
     static constexpr int32_t kVersion = 501;
@@ -159,8 +160,9 @@ class CDS_Priority {
     bool Read(std::string_view text);
 
   private:
+    // A priority or a value, and the entry holding it.
     struct Key {
-        RValue priority;
+        RValue key;
         int32_t index;
     };
     struct KeyLess {
@@ -176,6 +178,9 @@ class CDS_Priority {
     std::vector<RValue> values_;
     std::vector<RValue> priorities_;
     std::set<Key, KeyLess> index_;
+    // The values likewise (finite reals and strings: a value that is NaN or infinite never
+    // compares equal to a finite one), for the searches by value.
+    std::set<Key, KeyLess> values_index_;
     // Priorities that are NaN or infinite, which the index leaves out.
     size_t unindexed_ = 0;
 };

@@ -644,13 +644,14 @@ TEST(DataStructureSort, MatchesTheInsertionSort) {
     }
 }
 
-TEST(DataStructurePriority, ExtremesMatchTheWalk) {
+TEST(DataStructurePriority, ExtremesAndValueSearchesMatchTheWalk) {
     std::mt19937 rng(5);
     for (int round = 0; round < 40; ++round) {
         CDS_Priority p;
-        std::vector<RValue> prios;
+        std::vector<RValue> prios, values;
         const double precision =
             std::vector<double>{1e-8, 0.5, 0.0, double(NAN), double(HUGE_VAL)}[size_t(round % 5)];
+        const int flavour = round % 4 == 0 ? 1 : 0;
         auto walk = [&](bool max) {
             int32_t best = 0;
             for (size_t i = 1; i < prios.size(); ++i) {
@@ -659,17 +660,26 @@ TEST(DataStructurePriority, ExtremesMatchTheWalk) {
             }
             return prios.empty() ? -1 : best;
         };
+        auto find = [&](const RValue& v) {
+            for (size_t i = 0; i < values.size(); ++i)
+                if (DS_Compare(values[i], v, precision) == 0) return int32_t(i);
+            return int32_t(-1);
+        };
         for (int step = 0; step < 300; ++step) {
             const int op = int(rng() % 10);
             if (op < 5 || prios.empty()) {
-                RValue pr = RandomValue(rng, round % 4 == 0 ? 1 : 0);
-                p.Add(RValue(double(step)), pr);
+                RValue pr = RandomValue(rng, flavour);
+                RValue v = RandomValue(rng, flavour);
+                p.Add(v, pr);
                 prios.push_back(pr);
+                values.push_back(v);
             } else if (op < 7) {
                 const int32_t i = int32_t(rng() % prios.size());
                 p.Remove(i);
                 prios[size_t(i)] = prios.back();
                 prios.pop_back();
+                values[size_t(i)] = values.back();
+                values.pop_back();
             } else {
                 const int32_t i = int32_t(rng() % prios.size());
                 RValue pr = RandomValue(rng, 0);
@@ -678,6 +688,9 @@ TEST(DataStructurePriority, ExtremesMatchTheWalk) {
             }
             ASSERT_EQ(p.MinIndex(precision), walk(false)) << "round " << round << " step " << step;
             ASSERT_EQ(p.MaxIndex(precision), walk(true)) << "round " << round << " step " << step;
+            const RValue query = RandomValue(rng, flavour);
+            ASSERT_EQ(p.FindValue(query, precision), find(query))
+                << "round " << round << " step " << step << " query " << Show({query});
         }
     }
 }
