@@ -2,6 +2,7 @@
 
 #include "graphics/Function_Graphics.h"
 #include "runner/Function_Resource.h"
+#include "system/Function_Data_Structures.h"
 #include "system/Function_File.h"
 #include "world/Function_Action.h"
 #include "world/Function_Game.h"
@@ -32,7 +33,8 @@ RFunctionFamilies Runner_FunctionFamilies() {
                                      {"Function_Interaction", InteractionFunctions()},
                                      {"Function_File", FileFunctions()},
                                      {"Function_File", SettingsFunctions()},
-                                     {"Function_File", ProgramFunctions()}});
+                                     {"Function_File", ProgramFunctions()},
+                                     {"Function_Data_Structures", DataStructureFunctions()}});
     return families;
 }
 

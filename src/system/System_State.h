@@ -6,6 +6,7 @@
 #pragma once
 
 #include "system/File_State.h"
+#include "system/Function_Data_Structures.h"
 
 namespace quarrow {
 
@@ -18,6 +19,7 @@ class CSystem {
     CSystem& operator=(const CSystem&) = delete;
 
     RFileState files;
+    RDataStructures dataStructures;
 
   private:
     CSystem* previous_;

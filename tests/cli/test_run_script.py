@@ -55,6 +55,18 @@ class RunScript(unittest.TestCase):
                 "return argument0 * fact(argument0 - 1);\n")
         self.assertEqual(self.run_code(code, "10", name="fact.qs"), (0, "3628800\n", ""))
 
+    def test_data_structures_keep_their_contents_between_calls(self):
+        code = ("var m, g, s; m = ds_map_create(); ds_map_add(m, \"b\", 2); ds_map_add(m, 1, \"a\");"
+                "show_debug_message(ds_map_find_first(m));"
+                "show_debug_message(ds_map_find_value(m, \"b\"));"
+                "s = ds_stack_create(); show_debug_message(ds_stack_write(s));"
+                "g = ds_grid_create(2, 2); ds_grid_set_region(g, 0, 0, 1, 1, 3);"
+                "show_debug_message(ds_grid_get_sum(g, 0, 0, 1, 1));"
+                "show_debug_message(ds_list_size(7));")
+        status, out, err = self.run_code(code)
+        self.assertEqual((status, out), (0, "1\n2\n6500000000000000\n12\n0\n"))
+        self.assertIn("Data structure with index does not exist.", err)
+
     def test_the_temporary_instance_has_the_instance_variables_of_a_game(self):
         # Built-in instance variables read and write as on any instance (speed and direction
         # give vspeed), and its own variables and arrays are the instance's.
@@ -157,7 +169,7 @@ class ListFunctions(unittest.TestCase):
         self.assertEqual(rows["keyboard_check"], ("1", "implemented"))
         self.assertEqual(rows["place_meeting"], ("3", "implemented"))
         self.assertEqual(rows["game_save"], ("1", "not implemented"))
-        self.assertEqual(sum(1 for a, s in rows.values() if s == "implemented"), 607)
+        self.assertEqual(sum(1 for a, s in rows.values() if s == "implemented"), 717)
         self.assertEqual(sum(1 for a, s in rows.values() if a == "any"), 12)
 
 
