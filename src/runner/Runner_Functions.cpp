@@ -2,6 +2,7 @@
 
 #include "graphics/Function_Graphics.h"
 #include "runner/Function_Resource.h"
+#include "sound/Function_Sound.h"
 #include "world/Function_Action.h"
 #include "world/Function_Game.h"
 #include "world/IO_Main.h"
@@ -21,6 +22,9 @@ RFunctionFamilies Runner_FunctionFamilies() {
                                      {"Function_Game", PlannerFunctions()},
                                      {"Function_Game", GridDrawFunctions()},
                                      {"Function_Resource", ResourceFunctions()},
+                                     {"Function_Resource", SoundResourceFunctions()},
+                                     {"Function_Sound", SoundFunctions()},
+                                     {"Function_Action", SoundActionFunctions()},
                                      {"Function_Graphics", DrawFunctions()},
                                      {"Function_Graphics", ImageFunctions()},
                                      {"Function_Graphics", TextFunctions()},

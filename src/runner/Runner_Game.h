@@ -27,6 +27,8 @@ struct RGameRun {
     // Load_Progress of the loading form, and Load_Finish, which hides it.
     std::function<void(int percent, const std::string& text)> progress;
     std::function<void()> loadFinish;
+    // Headless: the mix is written here as a WAV file.
+    std::string audioOut;
     // The input script and record of the run; unset: the window's events only.
     CInputSession* input = nullptr;
 };
