@@ -71,11 +71,11 @@ void ToStereo(const float* in, int64_t frames, int channels, std::vector<float>&
 }
 
 // Linear interpolation to the mixer's rate.
-std::vector<float> Resample(const std::vector<float>& in, int rate) {
+std::vector<float> Resample(const std::vector<float>& in, int rate, int64_t maxFrames) {
     if (rate == kAudioRate) return in;
     const int64_t n = int64_t(in.size() / 2);
-    const int64_t outFrames = std::min<int64_t>(
-        kMaxDecodedFrames, int64_t(std::ceil(double(n) * kAudioRate / double(rate))));
+    const int64_t outFrames =
+        std::min<int64_t>(maxFrames, int64_t(std::ceil(double(n) * kAudioRate / double(rate))));
     std::vector<float> out(size_t(outFrames) * 2);
     const double step = double(rate) / kAudioRate;
     for (int64_t i = 0; i < outFrames; ++i) {
@@ -91,7 +91,7 @@ std::vector<float> Resample(const std::vector<float>& in, int rate) {
     return out;
 }
 
-std::shared_ptr<AudioBuffer> DecodeWithSndfile(std::span<const uint8_t> bytes) {
+std::shared_ptr<AudioBuffer> DecodeWithSndfile(std::span<const uint8_t> bytes, int64_t maxFrames) {
     RMemoryFile mem{bytes, nullptr, 0};
     SF_INFO info{};
     SNDFILE* sf = sf_open_virtual(&g_memoryIo, SFM_READ, &info, &mem);
@@ -99,7 +99,7 @@ std::shared_ptr<AudioBuffer> DecodeWithSndfile(std::span<const uint8_t> bytes) {
     std::shared_ptr<AudioBuffer> result;
     if (info.channels >= 1 && info.channels <= 256 && info.samplerate >= 1000 &&
         info.samplerate <= 384000) {
-        const int64_t limit = kMaxDecodedFrames * info.samplerate / kAudioRate;
+        const int64_t limit = maxFrames * info.samplerate / kAudioRate;
         std::vector<float> chunk(size_t(4096) * size_t(info.channels));
         std::vector<float> stereo;
         int64_t total = 0;
@@ -115,7 +115,7 @@ std::shared_ptr<AudioBuffer> DecodeWithSndfile(std::span<const uint8_t> bytes) {
             for (float& x : stereo)
                 if (!std::isfinite(x)) x = 0;
             result = std::make_shared<AudioBuffer>();
-            result->samples = Resample(stereo, info.samplerate);
+            result->samples = Resample(stereo, info.samplerate, maxFrames);
         }
     }
     sf_close(sf);
@@ -128,17 +128,19 @@ bool IsMidiFile(std::span<const uint8_t> bytes) {
     return bytes.size() >= 4 && std::memcmp(bytes.data(), "MThd", 4) == 0;
 }
 
-std::shared_ptr<AudioBuffer> DecodeSoundFile(std::span<const uint8_t> bytes, double tempo) {
+std::shared_ptr<AudioBuffer> DecodeSoundFile(std::span<const uint8_t> bytes, double tempo,
+                                             int64_t maxFrames) {
+    maxFrames = std::clamp<int64_t>(maxFrames, 0, kMaxDecodedFrames);
     if (IsMidiFile(bytes)) {
         RMidiSong song;
         if (!ReadMidiFile(bytes, song)) return nullptr;
-        return RenderMidi(song, tempo);
+        return RenderMidi(song, tempo, maxFrames);
     }
-    return DecodeWithSndfile(bytes);
+    return DecodeWithSndfile(bytes, maxFrames);
 }
 
-std::vector<uint8_t> EncodeSoundFile(ESoundFileFormat format, const float* samples,
-                                     int64_t frames, int channels, int rate) {
+std::vector<uint8_t> EncodeSoundFile(ESoundFileFormat format, const float* samples, int64_t frames,
+                                     int channels, int rate) {
     std::vector<uint8_t> bytes;
     RMemoryFile mem{{}, &bytes, 0};
     SF_INFO info{};

@@ -19,15 +19,16 @@ bool IsMidiFile(std::span<const uint8_t> bytes);
 
 // The file's sound at the mixer's rate in stereo (mono doubled, channels past the second
 // dropped); a MIDI file is played through the synthesiser, its tempo multiplied by `tempo`.
-// Null when the bytes are no sound file we can read.
-std::shared_ptr<AudioBuffer> DecodeSoundFile(std::span<const uint8_t> bytes, double tempo = 1);
+// Null when the bytes are no sound file we can read. At most `maxFrames` are kept.
+std::shared_ptr<AudioBuffer> DecodeSoundFile(std::span<const uint8_t> bytes, double tempo = 1,
+                                             int64_t maxFrames = kMaxDecodedFrames);
 
 enum class ESoundFileFormat { Wav16, WavFloat, Ogg, Flac, Mp3 };
 
 // `channels` channels of `frames` frames, interleaved, at `rate`, as a file; empty when the
 // format cannot be written here.
-std::vector<uint8_t> EncodeSoundFile(ESoundFileFormat format, const float* samples,
-                                     int64_t frames, int channels, int rate);
+std::vector<uint8_t> EncodeSoundFile(ESoundFileFormat format, const float* samples, int64_t frames,
+                                     int channels, int rate);
 
 // A 44100 Hz, 16-bit stereo WAV file written as the mix goes; the sizes in its header are set
 // at Close (and kept right after every Write, so a run that stops early leaves a good file).

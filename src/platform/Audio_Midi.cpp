@@ -106,7 +106,8 @@ bool ReadTrack(CReader r, uint32_t trackIndex, std::vector<RTickEvent>& out, uin
         const uint8_t kind = status & 0xF0;
         if (kind != 0xC0 && kind != 0xD0 && !r.U8(d2)) return false;
         if (out.size() >= kMaxEvents) return false;
-        out.push_back({tick, order++, false, 0, {0, status, uint8_t(d1 & 0x7F), uint8_t(d2 & 0x7F)}});
+        out.push_back(
+            {tick, order++, false, 0, {0, status, uint8_t(d1 & 0x7F), uint8_t(d2 & 0x7F)}});
     }
     end = std::max(end, tick);
     return true;
@@ -179,12 +180,12 @@ bool ReadMidiFile(std::span<const uint8_t> bytes, RMidiSong& song) {
     return true;
 }
 
-std::shared_ptr<AudioBuffer> RenderMidi(const RMidiSong& song, double tempo) {
+std::shared_ptr<AudioBuffer> RenderMidi(const RMidiSong& song, double tempo, int64_t maxFrames) {
     const char* font = SoundFont();
     if (!font) return nullptr;
     tempo = std::clamp(tempo, 0.01, 100.0);
     auto frameAt = [&](int64_t micros) {
-        return std::min<int64_t>(kMaxDecodedFrames,
+        return std::min<int64_t>(std::clamp<int64_t>(maxFrames, 0, kMaxDecodedFrames),
                                  int64_t(std::llround(double(micros) / tempo * kAudioRate / 1e6)));
     };
     for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
@@ -254,8 +255,10 @@ std::vector<uint8_t> WriteMidiFile(const std::vector<RMidiNote>& notes, int32_t 
         std::vector<uint8_t> bytes;
     };
     std::vector<RTimed> timed;
-    timed.push_back({0, 0, {0xFF, 0x51, 0x03, uint8_t(microsPerQuarter >> 16),
-                            uint8_t(microsPerQuarter >> 8), uint8_t(microsPerQuarter)}});
+    timed.push_back({0,
+                     0,
+                     {0xFF, 0x51, 0x03, uint8_t(microsPerQuarter >> 16),
+                      uint8_t(microsPerQuarter >> 8), uint8_t(microsPerQuarter)}});
     int order = 1;
     int32_t end = 0;
     for (const RMidiNote& n : notes) {
@@ -284,10 +287,11 @@ std::vector<uint8_t> WriteMidiFile(const std::vector<RMidiNote>& notes, int32_t 
     }
     vlq(uint32_t(end - last));
     track.insert(track.end(), {0xFF, 0x2F, 0x00});
-    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
-                                 'M', 'T', 'r', 'k'};
+    std::vector<uint8_t> file = {'M', 'T', 'h', 'd',  0,    0,   0,   6,   0,
+                                 0,   0,   1,   0x01, 0xE0, 'M', 'T', 'r', 'k'};
     const auto len = uint32_t(track.size());
-    file.insert(file.end(), {uint8_t(len >> 24), uint8_t(len >> 16), uint8_t(len >> 8), uint8_t(len)});
+    file.insert(file.end(),
+                {uint8_t(len >> 24), uint8_t(len >> 16), uint8_t(len >> 8), uint8_t(len)});
     file.insert(file.end(), track.begin(), track.end());
     return file;
 }

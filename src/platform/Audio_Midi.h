@@ -26,8 +26,10 @@ struct RMidiSong {
 // False when the bytes are not a MIDI file of format 0 or 1 that we can read whole.
 bool ReadMidiFile(std::span<const uint8_t> bytes, RMidiSong& song);
 
-// The song played at `tempo` times its speed (0.01 .. 100); null without a sound font.
-std::shared_ptr<AudioBuffer> RenderMidi(const RMidiSong& song, double tempo);
+// The song played at `tempo` times its speed (0.01 .. 100), at most `maxFrames` of it; null
+// without a sound font.
+std::shared_ptr<AudioBuffer> RenderMidi(const RMidiSong& song, double tempo,
+                                        int64_t maxFrames = kMaxDecodedFrames);
 
 // What a test writes: one track of format 0, 480 ticks a quarter note.
 struct RMidiNote {

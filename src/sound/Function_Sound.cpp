@@ -68,7 +68,8 @@ template <class P> void SendChecked(int id, const P& p) {
 }
 
 void Modulation(int32_t effect, int id, const RValue* a) {
-    const RModulationParams p{F(a, 1), F(a, 2), F(a, 3), F(a, 4), ArgInt(a, 5), F(a, 6), ArgInt(a, 7)};
+    const RModulationParams p{F(a, 1),      F(a, 2), F(a, 3),     F(a, 4),
+                              ArgInt(a, 5), F(a, 6), ArgInt(a, 7)};
     if (EffectParamsValid(effect, p)) Sound_SendEffect(id, EffectMessage(effect, p));
 }
 
@@ -77,9 +78,11 @@ QUARROW_SOUND(sound_effect_flanger, Modulation(kFxFlanger, id, a))
 QUARROW_SOUND(sound_effect_echo,
               SendChecked(id, REchoParams{F(a, 1), F(a, 2), F(a, 3), F(a, 4), ArgInt(a, 5)}))
 QUARROW_SOUND(sound_effect_gargle, SendChecked(id, RGargleParams{ArgInt(a, 1), ArgInt(a, 2)}))
-QUARROW_SOUND(sound_effect_reverb, SendChecked(id, RReverbParams{F(a, 1), F(a, 2), F(a, 3), F(a, 4)}))
+QUARROW_SOUND(sound_effect_reverb,
+              SendChecked(id, RReverbParams{F(a, 1), F(a, 2), F(a, 3), F(a, 4)}))
 QUARROW_SOUND(sound_effect_compressor,
-              SendChecked(id, RCompressorParams{F(a, 1), F(a, 2), F(a, 3), F(a, 4), F(a, 5), F(a, 6)}))
+              SendChecked(id,
+                          RCompressorParams{F(a, 1), F(a, 2), F(a, 3), F(a, 4), F(a, 5), F(a, 6)}))
 QUARROW_SOUND(sound_effect_equalizer, SendChecked(id, REqualizerParams{F(a, 1), F(a, 2), F(a, 3)}))
 #undef QUARROW_SOUND
 
@@ -292,16 +295,11 @@ constexpr RFunctionImpl kResource[] = {
 };
 
 constexpr RFunctionImpl kAction[] = {
-    {"action_cd_pause", F_action_cd_pause},
-    {"action_cd_play", F_action_cd_play},
-    {"action_cd_playing", F_action_cd_playing},
-    {"action_cd_present", F_action_cd_present},
-    {"action_cd_resume", F_action_cd_resume},
-    {"action_cd_stop", F_action_cd_stop},
-    {"action_end_sound", F_action_end_sound},
-    {"action_if_sound", F_action_if_sound},
-    {"action_replace_sound", F_action_replace_sound},
-    {"action_sound", F_action_sound},
+    {"action_cd_pause", F_action_cd_pause},           {"action_cd_play", F_action_cd_play},
+    {"action_cd_playing", F_action_cd_playing},       {"action_cd_present", F_action_cd_present},
+    {"action_cd_resume", F_action_cd_resume},         {"action_cd_stop", F_action_cd_stop},
+    {"action_end_sound", F_action_end_sound},         {"action_if_sound", F_action_if_sound},
+    {"action_replace_sound", F_action_replace_sound}, {"action_sound", F_action_sound},
 };
 
 } // namespace

@@ -39,8 +39,10 @@ void Apply3D(RSoundSample& s) {
     const double d = std::sqrt(p.position.x * p.position.x + p.position.y * p.position.y +
                                p.position.z * p.position.z);
     double mb = 0;
-    const double clamped = std::clamp(d, std::max(p.minDistance, 1e-9), std::max(p.maxDistance, 1e-9));
-    if (clamped > p.minDistance && p.minDistance > 0) mb += 2000 * std::log10(p.minDistance / clamped);
+    const double clamped =
+        std::clamp(d, std::max(p.minDistance, 1e-9), std::max(p.maxDistance, 1e-9));
+    if (clamped > p.minDistance && p.minDistance > 0)
+        mb += 2000 * std::log10(p.minDistance / clamped);
     if (p.minDistance <= 0 && d > 0) mb = -10000;
     // The cone: full level inside half the inner angle, the outside volume past half the
     // outer, a straight line in decibels between.
@@ -48,9 +50,10 @@ void Apply3D(RSoundSample& s) {
                                 p.coneOrientation.y * p.coneOrientation.y +
                                 p.coneOrientation.z * p.coneOrientation.z);
     if (d > 0 && ol > 0 && (p.insideAngle < 360 || p.outsideAngle < 360)) {
-        const double cosine = -(p.position.x * p.coneOrientation.x + p.position.y * p.coneOrientation.y +
-                                p.position.z * p.coneOrientation.z) /
-                              (d * ol);
+        const double cosine =
+            -(p.position.x * p.coneOrientation.x + p.position.y * p.coneOrientation.y +
+              p.position.z * p.coneOrientation.z) /
+            (d * ol);
         const double angle = std::acos(std::clamp(cosine, -1.0, 1.0)) * 180 / std::numbers::pi;
         const double inside = std::clamp(p.insideAngle, 0, 360) / 2.0;
         const double outside = std::max(inside, std::clamp(p.outsideAngle, 0, 360) / 2.0);
@@ -257,7 +260,8 @@ bool Sound_IsPlaying(int id) {
     if (!s) return false;
     CAudio& a = Audio();
     if (s->kind == 3)
-        return !a.mediaFile.empty() && a.mediaFile == s->fileName && a.mixer->VoicePlaying(a.mediaVoice);
+        return !a.mediaFile.empty() && a.mediaFile == s->fileName &&
+               a.mixer->VoicePlaying(a.mediaVoice);
     Prune(*s);
     return !s->voices.empty();
 }
@@ -274,7 +278,8 @@ void Sound_SetVolume(int id, double value, int64_t milliseconds) {
     const int32_t mb = Sound_VolumeLaw(value);
     // The device refuses what lies outside its range.
     if (mb < -9600 || mb > 0) return;
-    Audio().mixer->SetBusVolume(s->bus, mb, std::max<int64_t>(0, milliseconds) * platform::kAudioRate / 1000);
+    Audio().mixer->SetBusVolume(s->bus, mb,
+                                std::max<int64_t>(0, milliseconds) * platform::kAudioRate / 1000);
 }
 
 void Sound_SetPan(int id, double value) {
@@ -332,7 +337,8 @@ void Sound_Set3DCone(int id, double x, double y, double z, int32_t inside, int32
     s->space.coneOrientation = {x, y, z};
     s->space.insideAngle = inside;
     s->space.outsideAngle = outside;
-    s->space.outsideVolume = std::clamp(RoundToInt64(10000 * outsideVolume - 10000), int64_t(-10000), int64_t(0));
+    s->space.outsideVolume =
+        std::clamp(RoundToInt64(10000 * outsideVolume - 10000), int64_t(-10000), int64_t(0));
     Apply3D(*s);
 }
 

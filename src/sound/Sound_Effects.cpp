@@ -50,8 +50,8 @@ struct RBiquad {
     std::array<double, 2> x1{}, x2{}, y1{}, y2{};
     float Run(int ch, float in) {
         const double x = in;
-        const double y = b0 * x + b1 * x1[size_t(ch)] + b2 * x2[size_t(ch)] -
-                         a1 * y1[size_t(ch)] - a2 * y2[size_t(ch)];
+        const double y = b0 * x + b1 * x1[size_t(ch)] + b2 * x2[size_t(ch)] - a1 * y1[size_t(ch)] -
+                         a2 * y2[size_t(ch)];
         x2[size_t(ch)] = x1[size_t(ch)];
         x1[size_t(ch)] = x;
         y2[size_t(ch)] = y1[size_t(ch)];
@@ -65,7 +65,8 @@ struct RBiquad {
     void Peak(double freq, double octaves, double db) {
         const double A = std::pow(10.0, db / 40.0);
         const double w0 = 2 * kPi * std::min(freq, kRate * 0.49) / kRate;
-        const double alpha = std::sin(w0) * std::sinh(std::log(2.0) / 2 * octaves * w0 / std::sin(w0));
+        const double alpha =
+            std::sin(w0) * std::sinh(std::log(2.0) / 2 * octaves * w0 / std::sin(w0));
         Set(1 + alpha * A, -2 * std::cos(w0), 1 - alpha * A, 1 + alpha / A, -2 * std::cos(w0),
             1 - alpha / A);
     }
@@ -114,7 +115,8 @@ class CModulation final : public CEffect {
             for (int ch = 0; ch < 2; ++ch) {
                 double ph = phase_ + (ch ? phaseOffset_ : 0);
                 ph -= std::floor(ph);
-                const double lfo = p_.wave == 0 ? 4 * std::fabs(ph - 0.5) - 1 : std::sin(2 * kPi * ph);
+                const double lfo =
+                    p_.wave == 0 ? 4 * std::fabs(ph - 0.5) - 1 : std::sin(2 * kPi * ph);
                 const float x = lr[i * 2 + ch];
                 const float d = lines_[size_t(ch)].Read(std::max(1.0, base + swing * lfo));
                 lines_[size_t(ch)].Push(float(x + fb * d));
@@ -166,7 +168,8 @@ class CGargle final : public CEffect {
     void Process(float* lr, int frames) override {
         const double inc = p_.rate / kRate;
         for (int i = 0; i < frames; ++i) {
-            const double m = p_.wave == 1 ? (phase_ < 0.5 ? 1.0 : 0.0) : 1 - 2 * std::fabs(phase_ - 0.5);
+            const double m =
+                p_.wave == 1 ? (phase_ < 0.5 ? 1.0 : 0.0) : 1 - 2 * std::fabs(phase_ - 0.5);
             lr[i * 2] = float(lr[i * 2] * m);
             lr[i * 2 + 1] = float(lr[i * 2 + 1] * m);
             phase_ += inc;
@@ -199,8 +202,10 @@ class CReverbCore {
         static constexpr int kComb[] = {1557, 1617, 1491, 1422};
         static constexpr int kAll[] = {225, 556};
         for (int ch = 0; ch < 2; ++ch) {
-            for (int k = 0; k < 4; ++k) combs_[size_t(ch)][size_t(k)].Resize(size_t(kComb[k] + ch * 23 + 1));
-            for (int k = 0; k < 2; ++k) alls_[size_t(ch)][size_t(k)].Resize(size_t(kAll[k] + ch * 23 + 1));
+            for (int k = 0; k < 4; ++k)
+                combs_[size_t(ch)][size_t(k)].Resize(size_t(kComb[k] + ch * 23 + 1));
+            for (int k = 0; k < 2; ++k)
+                alls_[size_t(ch)][size_t(k)].Resize(size_t(kAll[k] + ch * 23 + 1));
         }
         for (int k = 0; k < 4; ++k) combLength_[size_t(k)] = kComb[k];
         for (int k = 0; k < 2; ++k) allLength_[size_t(k)] = kAll[k];
@@ -414,7 +419,8 @@ bool EffectParamsValid(const REqualizerParams& p) {
 }
 
 REffectMessage EffectMessage(int32_t effect, const RModulationParams& p) {
-    return {effect, {p.wetDry, p.depth, p.feedback, p.frequency, float(p.wave), p.delay, float(p.phase)}};
+    return {effect,
+            {p.wetDry, p.depth, p.feedback, p.frequency, float(p.wave), p.delay, float(p.phase)}};
 }
 REffectMessage EffectMessage(const REchoParams& p) {
     return {kFxEcho, {p.wetDry, p.feedback, p.leftDelay, p.rightDelay, float(p.panDelay)}};

@@ -13,8 +13,8 @@ namespace quarrow {
 
 // The effect flags, in chain order.
 inline constexpr int32_t kFxChorus = 1, kFxEcho = 2, kFxFlanger = 4, kFxGargle = 8,
-                         kFxEqualizer = 64, kFxReverb = 16, kFxCompressor = 32,
-                         kFxDistortion = 128, kFxI3DL2Reverb = 256;
+                         kFxEqualizer = 64, kFxReverb = 16, kFxCompressor = 32, kFxDistortion = 128,
+                         kFxI3DL2Reverb = 256;
 inline constexpr int32_t kFxChainOrder[] = {kFxChorus,     kFxEcho,       kFxFlanger,
                                             kFxGargle,     kFxEqualizer,  kFxReverb,
                                             kFxCompressor, kFxDistortion, kFxI3DL2Reverb};

@@ -58,7 +58,8 @@ bool Sound_LoadFile(CSound& sound, const std::string& path, int32_t kind, bool p
     std::ifstream in(path, std::ios::binary);
     std::error_code ec;
     if (!in || std::filesystem::is_directory(path, ec)) return false;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     if (in.bad()) return false;
     Sound_Clear(sound);
     const std::filesystem::path p(path);

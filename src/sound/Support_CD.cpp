@@ -127,8 +127,11 @@ std::string FileCommand(CAudio& a, const std::vector<std::string>& w) {
         if (!to) return {};
         StopDevice(a, *d);
         d->paused = false;
-        d->offset = Lower(*to) == "start" ? 0 : Lower(*to) == "end" ? frames
-                    : std::clamp<int64_t>(Mci_Number(*to) * platform::kAudioRate / 1000, 0, frames);
+        d->offset =
+            Lower(*to) == "start" ? 0
+            : Lower(*to) == "end"
+                ? frames
+                : std::clamp<int64_t>(Mci_Number(*to) * platform::kAudioRate / 1000, 0, frames);
         return {};
     }
     if (verb == "close") {

@@ -119,7 +119,8 @@ TEST_F(EffectsTest, ParametersAtTheirLimits) {
     chorus.wetDry = 100;
     chorus.feedback = 0;
     chorus.depth = 0;
-    const std::vector<float> delayed = Play(*this, sine, kFxChorus, {EffectMessage(kFxChorus, chorus)}, 0.5);
+    const std::vector<float> delayed =
+        Play(*this, sine, kFxChorus, {EffectMessage(kFxChorus, chorus)}, 0.5);
     EXPECT_EQ(delayed[0], 0.0f);
     EXPECT_NEAR(delayed[size_t(882 + 100) * 2], dry[100 * 2], 1e-6); // 20 ms later
 
@@ -130,14 +131,16 @@ TEST_F(EffectsTest, ParametersAtTheirLimits) {
     for (size_t i = 0; i < 22050; ++i) silent += gargled[i * 2] == 0.0f;
     EXPECT_NEAR(double(silent) / 22050, 0.5, 0.01);
     // The triangle at 1 Hz: a tenth of a second in, the level is a fifth of the way up.
-    const std::vector<float> slow = Play(*this, sine, kFxGargle, {EffectMessage(RGargleParams{1, 0})}, 0.5);
-    EXPECT_NEAR(Rms(slow, 0, 4410 - 441, 4410 + 441) / Rms(dry, 0, 4410 - 441, 4410 + 441), 0.2, 0.01);
+    const std::vector<float> slow =
+        Play(*this, sine, kFxGargle, {EffectMessage(RGargleParams{1, 0})}, 0.5);
+    EXPECT_NEAR(Rms(slow, 0, 4410 - 441, 4410 + 441) / Rms(dry, 0, 4410 - 441, 4410 + 441), 0.2,
+                0.01);
 
     // The equaliser's gain at its centre, at both ends (a quiet sine: +15 dB stays in range).
     const std::vector<float> quietSine = Sine(1000, 0.5, 0.05);
     for (float gain : {15.0f, -15.0f}) {
-        const std::vector<float> eq = Play(
-            *this, quietSine, kFxEqualizer, {EffectMessage(REqualizerParams{1000, 1, gain})}, 0.5);
+        const std::vector<float> eq = Play(*this, quietSine, kFxEqualizer,
+                                           {EffectMessage(REqualizerParams{1000, 1, gain})}, 0.5);
         EXPECT_NEAR(Db(Rms(eq, 0, 4410)), dryDb - 20 + gain, 0.1) << gain;
     }
     // Far from the centre a narrow band leaves the level.
@@ -147,11 +150,13 @@ TEST_F(EffectsTest, ParametersAtTheirLimits) {
 
     // The compressor at ratio 1 only applies its gain; at 100 it holds the level near the
     // threshold.
-    const std::vector<float> made = Play(
-        *this, sine, kFxCompressor, {EffectMessage(RCompressorParams{-60, 500, 3000, 0, 1, 0})}, 0.5);
+    const std::vector<float> made =
+        Play(*this, sine, kFxCompressor,
+             {EffectMessage(RCompressorParams{-60, 500, 3000, 0, 1, 0})}, 0.5);
     EXPECT_NEAR(Db(Rms(made, 0, 4410)), dryDb - 60, 0.01);
-    const std::vector<float> held = Play(
-        *this, sine, kFxCompressor, {EffectMessage(RCompressorParams{0, 0.01f, 50, -60, 100, 4})}, 0.5);
+    const std::vector<float> held =
+        Play(*this, sine, kFxCompressor,
+             {EffectMessage(RCompressorParams{0, 0.01f, 50, -60, 100, 4})}, 0.5);
     EXPECT_LT(Db(Rms(held, 0, 22050)), -50);
 
     // The reverb: its mix at the bottom leaves the input gain alone; a long time rings on.

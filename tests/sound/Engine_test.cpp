@@ -25,8 +25,8 @@ std::pair<int64_t, int64_t> Audible(const std::vector<float>& lr, float floor = 
 
 TEST_F(EngineTest, MidiNotesSoundAndTempoChangesTheLength) {
     // Two quarter notes with a quarter's rest between, at 120 beats a minute: 1.5 s.
-    const std::vector<uint8_t> midi = platform::WriteMidiFile(
-        {{0, 480, 60, 110, 0}, {960, 480, 67, 110, 0}}, 500000);
+    const std::vector<uint8_t> midi =
+        platform::WriteMidiFile({{0, 480, 60, 110, 0}, {960, 480, 67, 110, 0}}, 500000);
     platform::RMidiSong song;
     ASSERT_TRUE(platform::ReadMidiFile(midi, song));
     EXPECT_EQ(song.lengthMicros, 1500000);
@@ -40,8 +40,8 @@ TEST_F(EngineTest, MidiNotesSoundAndTempoChangesTheLength) {
         std::vector<float> part(lr.begin() + from * 2, lr.begin() + to * 2);
         return Rms(part, 0);
     };
-    EXPECT_GT(level(s, 2205, 19845), 0.01);  // the first note
-    EXPECT_GT(level(s, 46305, 63945), 0.01); // the second
+    EXPECT_GT(level(s, 2205, 19845), 0.01);                        // the first note
+    EXPECT_GT(level(s, 46305, 63945), 0.01);                       // the second
     EXPECT_LT(level(s, 33075, 44100), level(s, 2205, 19845) / 10); // the rest, bar the release
 
     // Through the engine, at twice the tempo: half as long.
@@ -81,7 +81,8 @@ TEST_F(EngineTest, EveryFileKindDecodes) {
     const std::vector<float> sine = Sine(441, 0.25);
     for (auto format : {platform::ESoundFileFormat::Wav16, platform::ESoundFileFormat::Ogg,
                         platform::ESoundFileFormat::Flac, platform::ESoundFileFormat::Mp3}) {
-        const auto bytes = platform::EncodeSoundFile(format, sine.data(), int64_t(sine.size()), 1, kRate);
+        const auto bytes =
+            platform::EncodeSoundFile(format, sine.data(), int64_t(sine.size()), 1, kRate);
         ASSERT_FALSE(bytes.empty()) << int(format);
         const auto buffer = platform::DecodeSoundFile(bytes);
         ASSERT_NE(buffer, nullptr) << int(format);
@@ -92,11 +93,12 @@ TEST_F(EngineTest, EveryFileKindDecodes) {
     }
     // Another rate is brought to the mixer's.
     const std::vector<float> low = Sine(441, 0.5);
-    const auto at22 = platform::DecodeSoundFile(
-        platform::EncodeSoundFile(platform::ESoundFileFormat::WavFloat, low.data(), 11025, 1, 22050));
+    const auto at22 = platform::DecodeSoundFile(platform::EncodeSoundFile(
+        platform::ESoundFileFormat::WavFloat, low.data(), 11025, 1, 22050));
     ASSERT_NE(at22, nullptr);
     EXPECT_EQ(at22->Frames(), 22050);
-    EXPECT_EQ(platform::DecodeSoundFile(std::vector<uint8_t>{'R', 'I', 'F', 'F', 1, 2, 3}), nullptr);
+    EXPECT_EQ(platform::DecodeSoundFile(std::vector<uint8_t>{'R', 'I', 'F', 'F', 1, 2, 3}),
+              nullptr);
 }
 
 TEST_F(EngineTest, ThreeDimensionalSounds) {
@@ -153,11 +155,13 @@ TEST_F(EngineTest, ThreeDimensionalSounds) {
 
 TEST_F(EngineTest, MultimediaSoundsShareOnePlayer) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("quarrow_sound_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("quarrow_sound_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     auto write = [&](const char* name, const std::vector<float>& mono) {
         const auto bytes = WavOf(mono);
-        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return (dir / name).string();
     };
     const int a = Sound_LoadFromFile(write("a.wav", Sine(441, 1)), 3);
@@ -221,9 +225,11 @@ TEST_F(EngineTest, NoDriveAnswersLikeAnEmptyDrive) {
 
 TEST_F(EngineTest, MediaCommandsPlayFilesOnTheMixer) {
     namespace fs = std::filesystem;
-    const fs::path file = fs::temp_directory_path() / ("quarrow_mci_" + std::to_string(::getpid()) + ".wav");
+    const fs::path file =
+        fs::temp_directory_path() / ("quarrow_mci_" + std::to_string(::getpid()) + ".wav");
     const auto bytes = WavOf(Sine(441, 1));
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     EXPECT_EQ(Mci_Send("open \"" + file.string() + "\" alias tune"), "1");
     EXPECT_EQ(Mci_Send("status tune length"), "1000");
     EXPECT_EQ(Mci_Send("status tune mode"), "stopped");
@@ -241,6 +247,35 @@ TEST_F(EngineTest, MediaCommandsPlayFilesOnTheMixer) {
     EXPECT_EQ(Mci_Send("status tune mode"), "");
     EXPECT_EQ(Mci_Send("frobnicate tune"), "");
     fs::remove(file);
+}
+
+} // namespace
+} // namespace quarrow::test
+
+namespace quarrow::test {
+namespace {
+
+// A window run without a sound device: one message, and every sound takes the media player.
+TEST(NoDevice, OneMessageAndTheMediaPlayerForEverySound) {
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    CAudio audio;
+    std::vector<std::string> messages;
+    audio.showMessage = [&](const std::string& m) { messages.push_back(m); };
+    std::string error;
+    ASSERT_TRUE(Sound_Start(true, {}, error));
+    ::unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"No sound device detected. Sounds might not play."});
+    EXPECT_FALSE(audio.performance);
+    CSound sound;
+    sound.kind = 0;
+    sound.fileType = ".wav";
+    sound.data = WavOf(Sine(441, 0.1));
+    Sound_EnsureLoaded(sound);
+    EXPECT_EQ(sound.kind, 3);
+    EXPECT_EQ(Sound_SampleKind(Sound_NewSample(2)), 3);
+    EXPECT_EQ(Sound_LoadFromMemory(WavOf(Sine(441, 0.1)), 0), -1);
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 } // namespace

@@ -143,13 +143,51 @@ TEST_F(MixerTest, StepsRenderTheirShareOfASecond) {
         int speed, steps;
         int64_t frames;
     };
-    for (const Case& c : {Case{30, 30, 44100}, Case{60, 7, 5145}, Case{7, 7, 44100},
-                          Case{17, 3, 7782}}) {
+    for (const Case& c :
+         {Case{30, 30, 44100}, Case{60, 7, 5145}, Case{7, 7, 44100}, Case{17, 3, 7782}}) {
         std::string error;
         ASSERT_TRUE(Sound_Start(false, {}, error));
         for (int i = 0; i < c.steps; ++i) Sound_Step(c.speed);
         EXPECT_EQ(Audio().mixer->FramesRendered(), c.frames) << c.speed;
     }
+}
+
+} // namespace
+} // namespace quarrow::test
+
+#include "sound/Sound_Effects.h"
+
+#include <chrono>
+#include <thread>
+
+namespace quarrow::test {
+namespace {
+
+// The device's callback on its own thread (SDL's dummy driver): voices end there and the game
+// side hears of it; chains swapped while it mixes are freed only after it has let go of them.
+TEST(MixerDevice, TheCallbackThreadPlaysAndLetsGo) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform::AudioMixer mixer;
+    std::string error;
+    const bool open = mixer.OpenDevice(error);
+    ::unsetenv("SDL_AUDIODRIVER");
+    if (!open) GTEST_SKIP() << "no dummy audio driver: " << error;
+    auto buffer = std::make_shared<platform::AudioBuffer>();
+    buffer->samples.assign(size_t(kRate / 20) * 2, 0.25f);
+    const int bus = mixer.NewBus();
+    const int voice = mixer.Play(buffer, bus, false);
+    mixer.Commit();
+    for (int i = 0; i < 200; ++i) {
+        mixer.SetBusProcessor(bus, std::make_shared<CEffectChain>(i % 2 ? 511 : kFxEcho));
+        mixer.Commit();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // The end arrives from the other thread; the bound only keeps a broken build from hanging.
+    for (int i = 0; i < 1000 && mixer.VoicePlaying(voice); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(mixer.VoicePlaying(voice));
+    EXPECT_GE(mixer.FramesRendered(), buffer->Frames());
+    mixer.CloseDevice();
 }
 
 } // namespace

@@ -37,10 +37,12 @@ inline std::vector<uint8_t> WavOf(const std::vector<float>& mono) {
                                      int64_t(mono.size()), 1, kRate);
 }
 
-inline double Rms(const std::vector<float>& lr, int channel, size_t from = 0, size_t to = SIZE_MAX) {
+inline double Rms(const std::vector<float>& lr, int channel, size_t from = 0,
+                  size_t to = SIZE_MAX) {
     to = std::min(to, lr.size() / 2);
     double sum = 0;
-    for (size_t i = from; i < to; ++i) sum += double(lr[i * 2 + size_t(channel)]) * lr[i * 2 + size_t(channel)];
+    for (size_t i = from; i < to; ++i)
+        sum += double(lr[i * 2 + size_t(channel)]) * lr[i * 2 + size_t(channel)];
     return to > from ? std::sqrt(sum / double(to - from)) : 0;
 }
 
