@@ -100,6 +100,8 @@ struct RMixBus {
 };
 
 struct RGameVoice {
+    // Ids handed out name the slot and its use, so an old id never reaches a new voice.
+    uint32_t generation = 0;
     bool used = false;
     bool playing = false;
     int32_t bus = 0;
@@ -155,11 +157,20 @@ struct AudioMixer::Impl {
         }
     }
 
+    // The voice an id names, while the id's use of its slot lasts.
+    RGameVoice* Voice(int id) {
+        if (id < 0) return nullptr;
+        RGameVoice& v = gameVoices[size_t(id % kMaxVoices)];
+        return v.used && int(v.generation) == id / kMaxVoices ? &v : nullptr;
+    }
+
     void Collect() {
         int32_t v;
         while (ended.Pop(v)) {
             RGameVoice& g = gameVoices[size_t(v)];
+            const uint32_t generation = g.generation;
             g = RGameVoice{};
+            g.generation = generation;
         }
         const size_t consumed = commands.Consumed();
         std::erase_if(retired, [&](const auto& r) { return r.first <= consumed; });
@@ -430,6 +441,7 @@ int AudioMixer::Play(std::shared_ptr<const AudioBuffer> buffer, int bus, bool lo
         RGameVoice& v = m.gameVoices[size_t(i)];
         if (v.used) continue;
         v.used = v.playing = true;
+        v.generation = (v.generation + 1) & 0x3FFFFF;
         v.bus = bus;
         v.buffer = std::move(buffer);
         RCommand c;
@@ -440,19 +452,20 @@ int AudioMixer::Play(std::shared_ptr<const AudioBuffer> buffer, int bus, bool lo
         c.frames = std::max<int64_t>(0, startFrame);
         c.buffer = v.buffer.get();
         m.Send(c);
-        return i;
+        return int(v.generation) * kMaxVoices + i;
     }
     return -1;
 }
 
 void AudioMixer::StopVoice(int voice) {
     Impl& m = *impl_;
-    if (voice < 0 || voice >= kMaxVoices || !m.gameVoices[size_t(voice)].playing) return;
-    m.gameVoices[size_t(voice)].playing = false;
+    RGameVoice* v = m.Voice(voice);
+    if (!v || !v->playing) return;
+    v->playing = false;
     RCommand c;
     c.op = EOp::StopVoice;
-    c.voice = voice;
-    c.bus = m.gameVoices[size_t(voice)].bus;
+    c.voice = voice % kMaxVoices;
+    c.bus = v->bus;
     m.Send(c);
 }
 
@@ -470,7 +483,8 @@ void AudioMixer::StopBus(int bus) {
 bool AudioMixer::VoicePlaying(int voice) {
     Impl& m = *impl_;
     m.Collect();
-    return voice >= 0 && voice < kMaxVoices && m.gameVoices[size_t(voice)].playing;
+    const RGameVoice* v = m.Voice(voice);
+    return v && v->playing;
 }
 
 bool AudioMixer::BusPlaying(int bus) {

@@ -55,7 +55,8 @@ class AudioMixer {
     int NewBus();
     // Stops its voices and frees it.
     void FreeBus(int bus);
-    // A voice of `buffer` on `bus`; -1 when every voice is taken or the bus is not in use.
+    // A voice of `buffer` on `bus`; -1 when every voice is taken or the bus is not in use. An
+    // id names one voice only: once it has ended, the id names nothing.
     int Play(std::shared_ptr<const AudioBuffer> buffer, int bus, bool loop, int64_t startFrame = 0);
     void StopVoice(int voice);
     void StopBus(int bus);

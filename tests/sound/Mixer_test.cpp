@@ -119,6 +119,20 @@ TEST_F(MixerTest, NewMusicReplacesTheOld) {
     EXPECT_NEAR(Rms(Render(0.1), 0), 0.5 / std::sqrt(2.0), 1e-3);
 }
 
+TEST_F(MixerTest, AnEndedVoiceIdNamesNothing) {
+    const int music = Load(Sine(441, 0.05), 1);
+    const int other = Load(Sine(441, 0.05), 1);
+    const int normal = Load(Sine(441, 1), 0);
+    Sound_Play(music, false);
+    Render(0.1);
+    // The normal sound's voice takes the ended music's place in the mixer ...
+    Sound_Play(normal, false);
+    // ... and new music, which stops the old, leaves it alone.
+    Sound_Play(other, false);
+    EXPECT_TRUE(Sound_IsPlaying(normal));
+    EXPECT_TRUE(Sound_IsPlaying(other));
+}
+
 TEST_F(MixerTest, MasterVolumeKeepsRatiosAndNothingClips) {
     const int id = Load(Sine(441, 1, 1.0));
     Sound_Play(id, true);
