@@ -79,9 +79,8 @@ bool ReadTrack(CReader r, uint32_t trackIndex, std::vector<RTickEvent>& out, uin
             uint32_t len;
             if (!r.U8(type) || !r.Vlq(len) || !r.Left(len)) return false;
             if (type == 0x51 && len == 3) {
-                uint32_t t;
-                r.BE(3, t);
-                if (t > 0) out.push_back({tick, order++, true, t, {}});
+                uint32_t t = 0;
+                if (r.BE(3, t) && t > 0) out.push_back({tick, order++, true, t, {}});
             } else {
                 r.Skip(len);
             }
@@ -287,11 +286,31 @@ std::vector<uint8_t> WriteMidiFile(const std::vector<RMidiNote>& notes, int32_t 
     }
     vlq(uint32_t(end - last));
     track.insert(track.end(), {0xFF, 0x2F, 0x00});
-    std::vector<uint8_t> file = {'M', 'T', 'h', 'd',  0,    0,   0,   6,   0,
-                                 0,   0,   1,   0x01, 0xE0, 'M', 'T', 'r', 'k'};
+    std::vector<uint8_t> file;
     const auto len = uint32_t(track.size());
-    file.insert(file.end(),
-                {uint8_t(len >> 24), uint8_t(len >> 16), uint8_t(len >> 8), uint8_t(len)});
+    const uint8_t head[] = {'M',
+                            'T',
+                            'h',
+                            'd',
+                            0,
+                            0,
+                            0,
+                            6,
+                            0,
+                            0,
+                            0,
+                            1,
+                            0x01,
+                            0xE0,
+                            'M',
+                            'T',
+                            'r',
+                            'k',
+                            uint8_t(len >> 24),
+                            uint8_t(len >> 16),
+                            uint8_t(len >> 8),
+                            uint8_t(len)};
+    for (uint8_t b : head) file.push_back(b);
     file.insert(file.end(), track.begin(), track.end());
     return file;
 }
