@@ -20,27 +20,36 @@ float DbToGain(double db) {
     return float(std::pow(10.0, db / 20.0));
 }
 
-// A delay line read at fractional places.
+// A delay line read at fractional places; its size is a power of two so that the place wraps
+// with a mask.
 class CDelayLine {
   public:
-    void Resize(size_t n) { buf_.assign(n, 0.0f); }
+    void Resize(size_t n) {
+        size_t size = 2;
+        while (size < n) size *= 2;
+        buf_.assign(size, 0.0f);
+        mask_ = size - 1;
+        longest_ = double(n - 1);
+        pos_ = 0;
+    }
     void Push(float x) {
         buf_[pos_] = x;
-        pos_ = (pos_ + 1) % buf_.size();
+        pos_ = (pos_ + 1) & mask_;
     }
-    // The sample `d` frames ago (d >= 1).
+    // The sample `d` frames ago (1 <= d < the size asked for).
     float Read(double d) const {
-        d = std::clamp(d, 1.0, double(buf_.size() - 1));
+        d = std::clamp(d, 1.0, longest_);
         const auto whole = size_t(d);
         const float t = float(d - double(whole));
-        const size_t n = buf_.size();
-        const float a = buf_[(pos_ + n - whole) % n];
-        const float b = buf_[(pos_ + n - whole - 1) % n];
+        const float a = buf_[(pos_ - whole) & mask_];
+        const float b = buf_[(pos_ - whole - 1) & mask_];
         return a + (b - a) * t;
     }
 
   private:
     std::vector<float> buf_ = std::vector<float>(2, 0.0f);
+    size_t mask_ = 1;
+    double longest_ = 1;
     size_t pos_ = 0;
 };
 
