@@ -17,12 +17,8 @@ namespace quarrow {
 
 namespace {
 
-// A file name as scripts write it, on this machine: drive Z: is the root.
 std::string HostFileName(const RValue& v) {
-    std::string name = v.IsString() ? std::string(v.Str()) : std::string();
-    if (name.size() >= 2 && (name[0] == 'Z' || name[0] == 'z') && name[1] == ':') name.erase(0, 2);
-    std::replace(name.begin(), name.end(), '\\', '/');
-    return name;
+    return v.IsString() ? Sound_HostPath(v.Str()) : std::string();
 }
 
 // The prepared sample of sound a[0], or -1 after the message when there is no such sound.

@@ -5,11 +5,19 @@
 #include "sound/Sound_DirectX.h"
 #include "world/Run_Global.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 namespace quarrow {
+
+std::string Sound_HostPath(std::string_view name) {
+    std::string path(name);
+    if (path.size() >= 2 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':') path.erase(0, 2);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
 
 int32_t Sound_EnsureLoaded(CSound& sound) {
     if (sound.sample >= 0 || !CurrentAudio() || !Audio().mixer) return sound.sample;

@@ -6,6 +6,7 @@
 #include "data/Sound_Class.h"
 
 #include <string>
+#include <string_view>
 
 namespace quarrow {
 
@@ -20,6 +21,10 @@ void Sound_Clear(CSound& sound);
 // A new sound from the file at host path `path`: its bytes, extension and name, the kind and
 // the preload flag; false (and `sound` untouched) when the file cannot be read.
 bool Sound_LoadFile(CSound& sound, const std::string& path, int32_t kind, bool preload);
+
+// A file name as scripts write it, on this machine: drive Z: is the root and either slash
+// separates folders. (The files' own path mapper takes its place once there is one.)
+std::string Sound_HostPath(std::string_view name);
 
 // Preparation: the engine started (a device in a window; the steps move it on otherwise,
 // into `wavFile` when named), the master volume at 1 and every preloaded sound prepared.

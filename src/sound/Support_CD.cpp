@@ -2,6 +2,7 @@
 
 #include "platform/Audio_File.h"
 #include "platform/Platform_File.h"
+#include "sound/Sound_Main.h"
 #include "sound/Sound_State.h"
 
 #include <algorithm>
@@ -40,12 +41,6 @@ std::vector<std::string> Words(std::string_view s) {
     return out;
 }
 
-std::string HostName(std::string name) {
-    if (name.size() >= 2 && (name[0] == 'Z' || name[0] == 'z') && name[1] == ':') name.erase(0, 2);
-    std::replace(name.begin(), name.end(), '\\', '/');
-    return name;
-}
-
 RMediaDevice* Find(CAudio& a, const std::string& alias) {
     for (RMediaDevice& d : a.media)
         if (Lower(d.alias) == Lower(alias)) return &d;
@@ -77,7 +72,7 @@ std::string FileCommand(CAudio& a, const std::vector<std::string>& w) {
         std::string alias = w[1];
         for (size_t i = 2; i + 1 < w.size(); ++i)
             if (Lower(w[i]) == "alias") alias = w[i + 1];
-        const std::string file = HostName(w[1]);
+        const std::string file = Sound_HostPath(w[1]);
         if (Find(a, alias) || !platform::FileExists(file)) return {};
         std::ifstream in(file, std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
