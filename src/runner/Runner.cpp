@@ -114,6 +114,13 @@ int RunGame(const CommandLine& cl) {
         if (!ec) file = p.string();
     }
 
+    // The mix file is named from where the runner was started too.
+    std::string audioOut;
+    if (!cl.audioOut.empty()) {
+        fs::path p = fs::absolute(cl.audioOut, ec);
+        audioOut = ec ? cl.audioOut : p.string();
+    }
+
     // A project folder is its own game folder.
     std::string folder = fs::is_directory(game, ec) ? game : fs::path(game).parent_path().string();
     platform::TempDir_Create(folder, Runner_ShowMessage);
@@ -177,6 +184,7 @@ int RunGame(const CommandLine& cl) {
     run.input = input.get();
     run.parameters.push_back(game);
     run.parameters.insert(run.parameters.end(), cl.gameArgs.begin(), cl.gameArgs.end());
+    run.audioOut = audioOut;
     return Runner_RunGame(data, run);
 }
 

@@ -16,6 +16,8 @@ const char* const kUsageText =
     "  --input FILE           feed key, mouse, joystick and window events from FILE\n"
     "  --record FILE          write every input event of the run to FILE\n"
     "  --answers FILE         answers for dialogs in headless mode\n"
+    "  --audio-out FILE       headless: write the sound mix to FILE (WAV, 44100 Hz, 16-bit\n"
+    "                         stereo), each step 1/room_speed s from the first step on\n"
     "  --info                 list the game's settings and resources, then exit\n"
     "  --run-script FILE [ARGS...]  compile FILE as a script and run it\n"
     "  --list-functions       list every built-in function\n"
@@ -80,6 +82,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             if (!value(a, out.recordFile)) return false;
         } else if (a == "--answers") {
             if (!value(a, out.answersFile)) return false;
+        } else if (a == "--audio-out") {
+            if (!value(a, out.audioOut)) return false;
         } else if (a == "--capture") {
             std::string text;
             if (!value(a, text)) return false;
@@ -105,6 +109,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
     if (i < args.size()) {
         out.game = args[i];
         out.gameArgs.assign(args.begin() + long(i) + 1, args.end());
+    }
+    if (!out.audioOut.empty() && !out.headless) {
+        error = "--audio-out needs --headless";
+        return false;
     }
     if (out.info && out.game.empty()) {
         error = "--info needs a GAME";

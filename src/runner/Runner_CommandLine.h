@@ -21,6 +21,7 @@ struct CommandLine {
     std::string inputFile;
     std::string recordFile;
     std::string answersFile;
+    std::string audioOut;
     std::optional<std::string> runScript; // --run-script FILE
     std::string game;
     std::vector<std::string> gameArgs; // after GAME, or the script's ARGS

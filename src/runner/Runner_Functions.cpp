@@ -2,6 +2,7 @@
 
 #include "graphics/Function_Graphics.h"
 #include "runner/Function_Resource.h"
+#include "sound/Function_Sound.h"
 #include "system/Function_Data_Structures.h"
 #include "system/Function_File.h"
 #include "world/Function_Action.h"
@@ -23,6 +24,9 @@ RFunctionFamilies Runner_FunctionFamilies() {
                                      {"Function_Game", PlannerFunctions()},
                                      {"Function_Game", GridDrawFunctions()},
                                      {"Function_Resource", ResourceFunctions()},
+                                     {"Function_Resource", SoundResourceFunctions()},
+                                     {"Function_Sound", SoundFunctions()},
+                                     {"Function_Action", SoundActionFunctions()},
                                      {"Function_Graphics", DrawFunctions()},
                                      {"Function_Graphics", ImageFunctions()},
                                      {"Function_Graphics", TextFunctions()},

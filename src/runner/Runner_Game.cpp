@@ -10,6 +10,8 @@
 #include "script/Code_Error.h"
 #include "script/Constant_Main.h"
 #include "script/Variable_Class.h"
+#include "sound/Sound_DirectX.h"
+#include "sound/Sound_Main.h"
 #include "system/Function_File.h"
 #include "system/System_State.h"
 #include "world/Run_Global.h"
@@ -40,6 +42,8 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     // The display's state for this run; it goes, textures and all, when the run ends.
     CGraphics graphics;
     CSystem system;
+    CAudio audio;
+    audio.showMessage = run.showMessage;
     CVirtualClock virtualClock;
     // The run's whole world: leaving this function in any way resets it.
     RWorld w(game);
@@ -69,16 +73,23 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     display.captures = run.captures;
     display.title = run.title;
     display.showMessage = run.showMessage;
+    prepare.sounds = [&] {
+        std::string error;
+        if (!Sound_Prepare(!run.headless, run.audioOut, error) && run.showMessage)
+            run.showMessage(error);
+    };
     prepare.graphics = [&] { return Runner_DisplayStart(game, display); };
     const bool prepared = Runner_Prepare(game, prepare);
     if (run.loadFinish) run.loadFinish();
     if (!prepared) {
+        Sound_End();
         Runner_DisplayEnd();
         ErrorHooks().show = nullptr;
         return 1;
     }
 
     Runner_DisplayHooks(w.hooks);
+    w.hooks.soundStep = [](int32_t speed) { Sound_Step(speed); };
     // Without a session of the caller's, the window's events alone feed the game.
     CInputSession ownInput(RInputRun{run.headless, false, {}, {}});
     CInputSession* input = run.input;
@@ -92,6 +103,7 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     input->Uninstall();
     const int status = Aborting() ? 3 : 0;
 
+    Sound_End();
     DataFiles_RemoveAll(game.includedFiles, prepare.files);
     w.hooks = RRunHooks{};
     Runner_DisplayEnd();

@@ -29,6 +29,8 @@ struct RGameRun {
     std::function<void()> loadFinish;
     // The game file and the arguments after it, for the game's command line.
     std::vector<std::string> parameters;
+    // Headless: the mix is written here as a WAV file.
+    std::string audioOut;
     // The input script and record of the run; unset: the window's events only.
     CInputSession* input = nullptr;
 };

@@ -85,6 +85,9 @@ bool Runner_Prepare(CGameData& game, const RPrepareHooks& hooks) {
     progress(72, "Compiling object actions");
     if (!Objects_PrepareActions()) return fail("Failed to compile the actions in the objects.");
 
+    progress(80, "Preparing sounds");
+    if (hooks.sounds) hooks.sounds();
+
     progress(90, "Preparing graphics");
     if (hooks.graphics && !hooks.graphics()) return false;
     progress(100, "Ready");

@@ -17,6 +17,8 @@ struct RPrepareHooks {
     // A step's failure message (a message box).
     std::function<void(const std::string& message)> showMessage;
     RDataFileContext files;
+    // Opens the sound device and prepares the preloaded sounds; never fails.
+    std::function<void()> sounds;
     // The start-up display configuration; false ends the phase (it showed its own message).
     std::function<bool()> graphics;
 };

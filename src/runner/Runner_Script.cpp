@@ -11,6 +11,7 @@
 #include "script/Function_Math.h"
 #include "script/Script_Main.h"
 #include "script/Script_State.h"
+#include "sound/Sound_DirectX.h"
 #include "system/Function_File.h"
 #include "system/System_State.h"
 #include "world/Instance_Class.h"
@@ -57,6 +58,10 @@ int Runner_RunScript(const std::string& file, const std::vector<std::string>& ar
     // No window and no device: the drawing functions keep their state and draw nothing.
     CGraphics graphics;
     CSystem system;
+    // The mix follows nothing here: sounds can be made and asked about, not heard.
+    CAudio audio;
+    std::string ignored;
+    Sound_Start(false, {}, ignored);
     CScriptState script(Runner_FunctionFamilies());
     if (seed)
         SetRandomSeed(uint32_t(uint64_t(*seed)));

@@ -33,6 +33,8 @@ struct RRunHooks {
     std::function<void()> joystickEvents;
     std::function<void()> mouseEvents;
     std::function<void()> particleStep;
+    // The end of a step's work, with the room's speed: the sound mix moves on by one step.
+    std::function<void(int32_t speed)> soundStep;
     std::function<void()> removeEffects;
     // Room start: sizes the drawing region (and, first, shows the window).
     std::function<void(bool first)> roomRegion;

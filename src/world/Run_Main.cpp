@@ -202,6 +202,7 @@ void Pace(IRunClock& clock) {
         if (room->speed < 1) room->speed = 1;
         speed = room->speed;
     }
+    if (w.hooks.soundStep) w.hooks.soundStep(speed);
     const int64_t wait = std::clamp<int64_t>(1000000 / speed - (now - w.loop.last), 0, 1000000);
     clock.Wait(wait);
     w.loop.last = now + wait;

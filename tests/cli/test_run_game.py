@@ -136,13 +136,13 @@ class RunGame(unittest.TestCase):
             3: [(0, gf.Event([
                 gf.Action(argument_texts=["surface_create(8, 8); surface_create(4, 4);"
                                           "instance_create(0, 0, 0); my_helper(1)"]),
-                gf.Action(kind=0, execution_type=1, function_name="action_sound",
-                          argument_count=2, argument_kinds=[0, 0], argument_texts=["1", "0"]),
+                gf.Action(kind=0, execution_type=1, function_name="action_partsyst_create",
+                          argument_count=1, argument_kinds=[0], argument_texts=["1"]),
             ]))]})
-        game = gf.Game(objects=[("o", caller)], rooms=[("rm", gf.Room(code="sound_play(0)"))],
+        game = gf.Game(objects=[("o", caller)], rooms=[("rm", gf.Room(code="d3d_start()"))],
                        scripts=[("my_helper", gf.Script("mplay_init_ipx()")),
                                 ("draw_text", gf.Script("return 0"))],
-                       triggers=[gf.Trigger("t", "return cd_playing()", 0, "")])
+                       triggers=[gf.Trigger("t", "return mplay_player_find()", 0, "")])
         path = os.path.join(self.dir.name, "info.exe")
         with open(path, "wb") as f:
             f.write(gf.executable(game))
@@ -153,10 +153,10 @@ class RunGame(unittest.TestCase):
                   if line.startswith("function_not_implemented ")]
         # By name; instance_create is implemented, my_helper and draw_text are scripts.
         self.assertEqual(listed, [
-            "function_not_implemented action_sound 1",
-            "function_not_implemented cd_playing 1",
+            "function_not_implemented action_partsyst_create 1",
+            "function_not_implemented d3d_start 1",
             "function_not_implemented mplay_init_ipx 1",
-            "function_not_implemented sound_play 1",
+            "function_not_implemented mplay_player_find 1",
             "function_not_implemented surface_create 2",
         ])
 

@@ -36,11 +36,12 @@ class Preparing : public RunTest {
 
 TEST_F(Preparing, StepsInOrder) {
     ASSERT_TRUE(Prepare());
-    EXPECT_EQ(progress, (std::vector<std::string>{
-                            "50 Extracting included files", "55 Preparing extension pacakges",
-                            "60 Preparing constants", "61 Preparing triggers",
-                            "62 Compiling scripts", "70 Compiling time line actions",
-                            "72 Compiling object actions", "90 Preparing graphics", "100 Ready"}));
+    EXPECT_EQ(progress,
+              (std::vector<std::string>{
+                  "50 Extracting included files", "55 Preparing extension pacakges",
+                  "60 Preparing constants", "61 Preparing triggers", "62 Compiling scripts",
+                  "70 Compiling time line actions", "72 Compiling object actions",
+                  "80 Preparing sounds", "90 Preparing graphics", "100 Ready"}));
     EXPECT_TRUE(messages.empty());
 }
 
