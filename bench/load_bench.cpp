@@ -5,8 +5,9 @@
 // - every compressed slot block of the same game inflated by zlib into a buffer of the known
 //   size: the least any loader must spend.
 // Arguments: megabytes, then 1 for compressible bytes, 0 for random ones.
-// With --memory it prints instead the peak resident memory of `quarrow --info` loading each
-// game, beside the file's size and the bytes the loaded resources keep.
+// With --memory QUARROW it prints instead the peak resident memory of `quarrow --info` loading
+// each game (less that of `quarrow --version`), beside the file's size and the bytes the loaded
+// resources keep.
 #include "data/Game_Data.h"
 #include "data/Game_Writer.h"
 #include "data/Runner_Load.h"
@@ -15,8 +16,10 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -101,21 +104,30 @@ template <class T> void Blocks(const CResourceList<T>& list, RBenchGame& out) {
     }
 }
 
+std::filesystem::path Folder() {
+    return std::filesystem::temp_directory_path() / "quarrow-load-bench";
+}
+
+std::string GamePath(int mb, bool smooth) {
+    return (Folder() / (std::to_string(mb) + (smooth ? "-smooth" : "-random") + ".qgame")).string();
+}
+
+void WriteIfMissing(const std::string& path, const CGameData& game) {
+    if (std::filesystem::exists(path)) return;
+    std::filesystem::create_directories(Folder());
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!WriteGameFile(game, {}, bytes, error)) throw std::runtime_error(error);
+    CStream(std::move(bytes)).SaveToFile(path);
+}
+
 const RBenchGame& Game(int mb, bool smooth) {
     static std::map<std::pair<int, bool>, RBenchGame> made;
     RBenchGame& g = made[{mb, smooth}];
     if (!g.path.empty()) return g;
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / "quarrow-load-bench";
-    std::filesystem::create_directories(folder);
-    g.path = (folder / (std::to_string(mb) + (smooth ? "-smooth" : "-random") + ".qgame")).string();
+    g.path = GamePath(mb, smooth);
     CGameData game = MakeGame(mb, smooth);
-    if (!std::filesystem::exists(g.path)) {
-        std::vector<uint8_t> bytes;
-        std::string error;
-        if (!WriteGameFile(game, {}, bytes, error)) throw std::runtime_error(error);
-        CStream(std::move(bytes)).SaveToFile(g.path);
-    }
+    WriteIfMissing(g.path, game);
     g.fileBytes = std::filesystem::file_size(g.path);
     Blocks(game.sounds, g);
     Blocks(game.sprites, g);
@@ -147,14 +159,16 @@ void BM_Inflate(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(g.fileBytes));
 }
 
-// Peak resident kilobytes of one run of the program with these arguments.
-long PeakKB(const std::vector<std::string>& args) {
+// Peak resident kilobytes of one run of the program with these arguments, its standard output
+// going to `out`. The child starts as a copy of this process, whose pages count until it
+// execs: the caller keeps itself small.
+long PeakKB(const std::vector<std::string>& args, const std::string& out = "/dev/null") {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -180,15 +194,24 @@ uint64_t KeptBytes(const std::string& path) {
     return kept;
 }
 
-int Memory(const std::string& quarrow) {
+// Everything that grows is done in children (making the games, counting what a load keeps),
+// so that this process stays small while it measures.
+int Memory(const std::string& self, const std::string& quarrow) {
     const long base = PeakKB({quarrow, "--version"});
+    const std::string keptFile = (Folder() / "kept.txt").string();
     std::printf("%-8s %-7s %10s %10s %10s %10s\n", "MB", "bytes", "file MB", "kept MB", "peak MB",
                 "peak/(file+kept)");
     for (int mb : {10, 100, 400})
         for (bool smooth : {true, false}) {
-            const RBenchGame& g = Game(mb, smooth);
-            const double peak = double(PeakKB({quarrow, "--info", g.path}) - base) / 1024;
-            const double file = double(g.fileBytes) / kMB, kept = double(KeptBytes(g.path)) / kMB;
+            const std::string path = GamePath(mb, smooth);
+            PeakKB({self, "--make", std::to_string(mb), smooth ? "1" : "0"});
+            const double peak = double(PeakKB({quarrow, "--info", path}) - base) / 1024;
+            PeakKB({self, "--kept", path}, keptFile);
+            std::ifstream in(keptFile);
+            uint64_t keptBytes = 0;
+            in >> keptBytes;
+            const double file = double(std::filesystem::file_size(path)) / kMB;
+            const double kept = double(keptBytes) / kMB;
             std::printf("%-8d %-7s %10.1f %10.1f %10.1f %10.2f\n", mb, smooth ? "smooth" : "random",
                         file, kept, peak, peak / (file + kept));
         }
@@ -201,7 +224,18 @@ BENCHMARK(BM_Load)->ArgsProduct({{10, 100, 400}, {1, 0}})->Unit(benchmark::kMill
 BENCHMARK(BM_Inflate)->ArgsProduct({{10, 100, 400}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--memory") return Memory(argv[2]);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (argc == 3 && mode == "--memory") return Memory(argv[0], argv[2]);
+    if (argc == 4 && mode == "--make") {
+        const int mb = std::atoi(argv[2]);
+        const bool smooth = std::string(argv[3]) == "1";
+        WriteIfMissing(GamePath(mb, smooth), MakeGame(mb, smooth));
+        return 0;
+    }
+    if (argc == 3 && mode == "--kept") {
+        std::printf("%llu\n", static_cast<unsigned long long>(KeptBytes(argv[2])));
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
