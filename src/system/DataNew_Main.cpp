@@ -4,6 +4,7 @@
 #include "data/Text_Encoding.h"
 #include "platform/Platform_File.h"
 #include "platform/Support_File.h"
+#include "system/System_State.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -16,14 +17,6 @@ namespace fs = std::filesystem;
 namespace quarrow {
 
 namespace {
-
-// The files this run created by exporting, each with the included file it came from, so that
-// removal finds them also after the working directory changed.
-struct RCreated {
-    const CDataFile* file;
-    std::string path;
-};
-std::vector<RCreated> g_created;
 
 bool Exists(const std::string& path) {
     struct stat st;
@@ -80,7 +73,7 @@ void DataFile_Export(CDataFile& file, const RDataFileContext& context) {
                 out.write(reinterpret_cast<const char*>(file.data.data()),
                           std::streamsize(file.data.size()));
                 out.close();
-                if (!existed && out) g_created.push_back(RCreated{&file, target});
+                if (!existed && out) System().files.createdFiles.push_back({&file, target});
             }
         }
     }
@@ -99,7 +92,7 @@ void DataFile_Remove(const CDataFile& file, const RDataFileContext& context) {
     if (!file.removeAtGameEnd) return;
     if (context.secureMode && platform::HasFolderPart(file.fileName)) return;
     if (context.secureMode && file.exportMode == kExportGivenFolder) return;
-    std::erase_if(g_created, [&](const RCreated& c) {
+    std::erase_if(System().files.createdFiles, [&](const RFileState::RCreatedFile& c) {
         if (c.file != &file) return false;
         std::error_code ec;
         fs::remove(c.path, ec);
@@ -109,10 +102,6 @@ void DataFile_Remove(const CDataFile& file, const RDataFileContext& context) {
 
 void DataFiles_RemoveAll(const std::vector<CDataFile>& files, const RDataFileContext& context) {
     for (const CDataFile& f : files) DataFile_Remove(f, context);
-}
-
-void DataFiles_ForgetCreated() {
-    g_created.clear();
 }
 
 } // namespace quarrow

@@ -1,6 +1,7 @@
 // Included files at run time: exported at preparation (and by the file functions), removed at
 // the end of the game. Only files this run created are ever removed: a file that was there
-// before the game started, even one the export overwrote, stays.
+// before the game started, even one the export overwrote, stays. Which files the run created
+// is kept by the current CSystem.
 #pragma once
 
 #include "data/DataNew_Class.h"
@@ -32,8 +33,5 @@ void DataFiles_RemoveAll(const std::vector<CDataFile>& files, const RDataFileCon
 // folder. Mode 3 folders are game paths: relative ones count from the working directory,
 // "Z:" is the root of the file system and other drives do not exist here.
 std::string DataFile_Target(const CDataFile& file, const RDataFileContext& context);
-
-// Forgets which files this run created (tests).
-void DataFiles_ForgetCreated();
 
 } // namespace quarrow

@@ -14,6 +14,8 @@
 
 namespace quarrow {
 
+struct CDataFile;
+
 inline constexpr int kFileSlots = 32;
 
 enum class ETextMode { Closed = 0, Read = 1, Write = 2 };
@@ -50,6 +52,13 @@ struct RFileState {
     std::vector<std::string> parameters;
     // Programs started without waiting, reaped once they end.
     std::vector<int> started;
+    // The files this run created by exporting included files, each with the included file it
+    // came from, so that removal finds them also after the working directory changed.
+    struct RCreatedFile {
+        const CDataFile* file;
+        std::string path;
+    };
+    std::vector<RCreatedFile> createdFiles;
 };
 
 } // namespace quarrow

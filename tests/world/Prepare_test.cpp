@@ -3,9 +3,10 @@
 // included files.
 #include "Run_Fixture.h"
 
-#include "system/DataNew_Main.h"
 #include "script/Code_Error.h"
 #include "script/Constant_Main.h"
+#include "system/DataNew_Main.h"
+#include "system/System_State.h"
 #include "world/Event_Action.h"
 
 #include <filesystem>
@@ -181,12 +182,10 @@ class IncludedFiles : public ::testing::Test {
         fs::current_path(base / "game");
         context.tempFolder = (base / "temp").string();
         context.report = [this](const std::string& m) { reports.push_back(m); };
-        DataFiles_ForgetCreated();
     }
     void TearDown() override {
         fs::current_path(previous);
         fs::remove_all(base);
-        DataFiles_ForgetCreated();
     }
 
     static CDataFile File(const std::string& name, int mode, const std::string& data = "new") {
@@ -209,6 +208,8 @@ class IncludedFiles : public ::testing::Test {
     }
 
     fs::path base, previous;
+    // Keeps which files the test's exports created; its end forgets them.
+    CSystem system;
     RDataFileContext context;
     std::vector<std::string> reports;
 };

@@ -7,6 +7,7 @@
 #include "graphics/Graphics_State.h"
 #include "graphics/Room_Draw.h"
 #include "platform/Device_Recording.h"
+#include "system/System_State.h"
 #include "world/Run_Main.h"
 
 #include <functional>
@@ -49,6 +50,8 @@ class RunTest : public WorldTest {
     platform::RecordingDevice device{1024, 768};
     // The display's state of this test; after the device, so that it goes first.
     CGraphics graphics;
+    // What the system functions and the included files keep for this test's run.
+    CSystem system;
     RRoomPainter painter;
     std::vector<std::string> messages;  // the preparation's failure messages
     std::vector<std::string> progress;  // the preparation's step texts
