@@ -8,10 +8,6 @@ namespace quarrow {
 
 namespace {
 
-int32_t Cell(int64_t pixel) {
-    return int32_t(pixel >> CCollisionGrid::kCellShift);
-}
-
 void Erase(std::vector<int32_t>& v, int32_t slot) {
     auto it = std::find(v.begin(), v.end(), slot);
     if (it == v.end()) return;
@@ -19,16 +15,14 @@ void Erase(std::vector<int32_t>& v, int32_t slot) {
     v.pop_back();
 }
 
-// A box as the grid holds it: sides in order. An inverted box (a mask with no pixel set keeps
-// one) still meets, in the box tests, what spans the pixels between its sides.
-void Normalise(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
+} // namespace
+
+void CCollisionGrid::Normalise(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
 }
 
-} // namespace
-
-bool CCollisionGrid::RSlot::Big() const {
+bool CCollisionGrid::Big(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     return (int64_t(Cell(right)) - Cell(left) + 1) * (int64_t(Cell(bottom)) - Cell(top) + 1) >
            kMaxInstanceCells;
 }

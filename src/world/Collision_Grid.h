@@ -27,6 +27,15 @@ class CCollisionGrid {
     // The dense rectangle of cells grows up to this many cells.
     static constexpr int64_t kMaxDenseCells = int64_t{1} << 20;
 
+    // The cell a pixel lies in.
+    static int32_t Cell(int64_t pixel) { return int32_t(pixel >> kCellShift); }
+    // A box as the grid holds it: sides in order. An inverted box (a mask with no pixel set
+    // keeps one) still meets, in the box tests, what spans the pixels between its sides.
+    static void Normalise(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
+    // Whether a box (sides in order) spans more cells than an instance may: such instances go
+    // to the list of large ones.
+    static bool Big(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
     CCollisionGrid() = default;
     CCollisionGrid(const CCollisionGrid&) = delete;
     CCollisionGrid& operator=(const CCollisionGrid&) = delete;
@@ -55,7 +64,7 @@ class CCollisionGrid {
     // (a box change that leaves the cells only refreshes the copy).
     struct RSlot {
         int32_t left = 0, top = 0, right = 0, bottom = 0;
-        bool Big() const;
+        bool Big() const { return CCollisionGrid::Big(left, top, right, bottom); }
     };
     static uint64_t Key(int32_t cx, int32_t cy) {
         return uint64_t(uint32_t(cx)) << 32 | uint32_t(cy);

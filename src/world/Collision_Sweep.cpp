@@ -12,11 +12,7 @@ namespace quarrow {
 namespace {
 
 int32_t Cell(int32_t pixel) {
-    return pixel >> CCollisionGrid::kCellShift;
-}
-
-int64_t CellCount(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    return (int64_t(Cell(right)) - Cell(left) + 1) * (int64_t(Cell(bottom)) - Cell(top) + 1);
+    return CCollisionGrid::Cell(pixel);
 }
 
 uint64_t Pair(int32_t first, int32_t second) {
@@ -44,15 +40,13 @@ void CCollisionSweep::Load(const CRunRoom& room, int32_t object, RTable& t) cons
     for (int j = 0; j < n; ++j) {
         const CInstance* inst = room.InstanceAt(object, j);
         RBox b{j, inst->bbox_left, inst->bbox_top, inst->bbox_right, inst->bbox_bottom};
-        // Sides in order, as the grid holds them.
-        if (b.left > b.right) std::swap(b.left, b.right);
-        if (b.top > b.bottom) std::swap(b.top, b.bottom);
+        CCollisionGrid::Normalise(b.left, b.top, b.right, b.bottom);
         t.boxes.push_back(b);
-        const int64_t cells = CellCount(b.left, b.top, b.right, b.bottom);
-        if (cells > CCollisionGrid::kMaxInstanceCells)
+        if (CCollisionGrid::Big(b.left, b.top, b.right, b.bottom))
             t.big.push_back(j);
         else
-            t.entries += cells;
+            t.entries += (int64_t(Cell(b.right)) - Cell(b.left) + 1) *
+                         (int64_t(Cell(b.bottom)) - Cell(b.top) + 1);
     }
 }
 
