@@ -4,7 +4,9 @@
 #include "script/Function_Math.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -497,145 +499,306 @@ void DS_SortValues(std::vector<RValue>& items, bool ascending, double precision)
 
 // ---- map ----
 
+namespace {
+
+bool Hashable(const RValue& k) {
+    return k.IsString() || !std::isnan(k.Real());
+}
+
+// Equal without tolerance, as the hash sees keys (0 and -0 alike; NaN never stored).
+bool ExactSame(const RValue& a, const RValue& b) {
+    if (a.IsReal() != b.IsReal()) return false;
+    return a.IsReal() ? a.Real() == b.Real() : a.Str() == b.Str();
+}
+
+uint64_t Mix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    return h ^ (h >> 33);
+}
+
+uint64_t KeyHash(const RValue& k) {
+    if (k.IsString()) return Mix(std::hash<std::string_view>()(k.Str()));
+    const double d = k.Real() == 0 ? 0.0 : k.Real();
+    return Mix(std::bit_cast<uint64_t>(d));
+}
+
+} // namespace
+
 void CDS_Map::Clear() {
-    blocks_.clear();
-    blocks_.shrink_to_fit();
-    lastKeys_.clear();
-    lastKeys_.shrink_to_fit();
-    count_ = 0;
+    *this = CDS_Map();
+}
+
+int CDS_Map::Compare(const Item& item, const RValue& key, double precision) const {
+    if (!item.isString && key.IsReal()) return CompareReals(item.real, key.Real(), precision);
+    return DS_Compare(nodes_[item.node].key, key, precision);
+}
+
+bool CDS_Map::Near(const Item& before, const Item& after) const {
+    return Compare(before, nodes_[after.node].key, counted_) >= 0;
 }
 
 CDS_Map::Place CDS_Map::FirstNotLess(const RValue& key, double precision) const {
-    auto b = std::partition_point(lastKeys_.begin(), lastKeys_.end(), [&](const RValue& last) {
-        return DS_Compare(last, key, precision) < 0;
+    auto b = std::partition_point(lastItems_.begin(), lastItems_.end(), [&](const Item& last) {
+        return Compare(last, key, precision) < 0;
     });
-    if (b == lastKeys_.end()) return {blocks_.size(), 0};
-    const std::vector<Entry>& block = blocks_[size_t(b - lastKeys_.begin())];
-    auto e = std::partition_point(block.begin(), block.end(), [&](const Entry& en) {
-        return DS_Compare(en.key, key, precision) < 0;
-    });
-    return {size_t(b - lastKeys_.begin()), size_t(e - block.begin())};
+    if (b == lastItems_.end()) return {blocks_.size(), 0};
+    const std::vector<Item>& block = blocks_[size_t(b - lastItems_.begin())];
+    auto e = std::partition_point(block.begin(), block.end(),
+                                  [&](const Item& it) { return Compare(it, key, precision) < 0; });
+    return {size_t(b - lastItems_.begin()), size_t(e - block.begin())};
 }
 
 CDS_Map::Place CDS_Map::FirstGreater(const RValue& key, double precision) const {
-    auto b = std::partition_point(lastKeys_.begin(), lastKeys_.end(), [&](const RValue& last) {
-        return DS_Compare(last, key, precision) <= 0;
+    auto b = std::partition_point(lastItems_.begin(), lastItems_.end(), [&](const Item& last) {
+        return Compare(last, key, precision) <= 0;
     });
-    if (b == lastKeys_.end()) return {blocks_.size(), 0};
-    const std::vector<Entry>& block = blocks_[size_t(b - lastKeys_.begin())];
-    auto e = std::partition_point(block.begin(), block.end(), [&](const Entry& en) {
-        return DS_Compare(en.key, key, precision) <= 0;
-    });
-    return {size_t(b - lastKeys_.begin()), size_t(e - block.begin())};
+    if (b == lastItems_.end()) return {blocks_.size(), 0};
+    const std::vector<Item>& block = blocks_[size_t(b - lastItems_.begin())];
+    auto e = std::partition_point(block.begin(), block.end(),
+                                  [&](const Item& it) { return Compare(it, key, precision) <= 0; });
+    return {size_t(b - lastItems_.begin()), size_t(e - block.begin())};
+}
+
+const CDS_Map::Item* CDS_Map::Before(Place p) const {
+    if (p.block < blocks_.size() && p.index > 0) return &blocks_[p.block][p.index - 1];
+    if (p.block == 0 || blocks_.empty()) return nullptr;
+    return &blocks_[std::min(p.block, blocks_.size()) - 1].back();
+}
+
+const CDS_Map::Item* CDS_Map::At(Place p) const {
+    if (p.block >= blocks_.size()) return nullptr;
+    if (p.index < blocks_[p.block].size()) return &blocks_[p.block][p.index];
+    return p.block + 1 < blocks_.size() ? &blocks_[p.block + 1].front() : nullptr;
+}
+
+// The neighbour count holds for one precision; another precision counts again.
+void CDS_Map::Count(double precision) {
+    if (isCounted_ && std::bit_cast<uint64_t>(precision) == std::bit_cast<uint64_t>(counted_))
+        return;
+    counted_ = precision;
+    isCounted_ = true;
+    nearPairs_ = 0;
+    const Item* before = nullptr;
+    for (const auto& block : blocks_)
+        for (const Item& it : block) {
+            if (before && Near(*before, it)) ++nearPairs_;
+            before = &it;
+        }
+}
+
+uint32_t CDS_Map::NewNode(const RValue& key, const RValue& value) {
+    uint32_t id;
+    if (!freeNodes_.empty()) {
+        id = freeNodes_.back();
+        freeNodes_.pop_back();
+    } else {
+        id = uint32_t(nodes_.size());
+        nodes_.emplace_back();
+    }
+    nodes_[id].key = key;
+    nodes_[id].value = value;
+    nodes_[id].prevSame = nodes_[id].nextSame = kNone;
+    return id;
+}
+
+size_t CDS_Map::HashSlot(const RValue& key) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = size_t(KeyHash(key)) & mask;; i = (i + 1) & mask)
+        if (slots_[i] == kNone || ExactSame(nodes_[slots_[i]].key, key)) return i;
+}
+
+void CDS_Map::HashAdd(uint32_t node) {
+    if (!Hashable(nodes_[node].key)) return;
+    if ((keys_ + 1) * 2 > slots_.size()) {
+        std::vector<uint32_t> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(16, old.size() * 2), kNone);
+        for (uint32_t id : old)
+            if (id != kNone) slots_[HashSlot(nodes_[id].key)] = id;
+    }
+    const size_t i = HashSlot(nodes_[node].key);
+    const uint32_t first = slots_[i];
+    if (first == kNone) {
+        slots_[i] = node;
+        ++keys_;
+        return;
+    }
+    // Joins the others with its key; the first stays the hash's.
+    nodes_[node].prevSame = first;
+    nodes_[node].nextSame = nodes_[first].nextSame;
+    if (nodes_[first].nextSame != kNone) nodes_[nodes_[first].nextSame].prevSame = node;
+    nodes_[first].nextSame = node;
+}
+
+void CDS_Map::HashRemove(uint32_t node) {
+    Node& n = nodes_[node];
+    if (!Hashable(n.key)) return;
+    if (n.prevSame != kNone) {
+        nodes_[n.prevSame].nextSame = n.nextSame;
+        if (n.nextSame != kNone) nodes_[n.nextSame].prevSame = n.prevSame;
+        return;
+    }
+    size_t i = HashSlot(n.key);
+    if (n.nextSame != kNone) {
+        slots_[i] = n.nextSame;
+        nodes_[n.nextSame].prevSame = kNone;
+        return;
+    }
+    // Linear probing: later keys of the run move back into the gap.
+    const size_t mask = slots_.size() - 1;
+    slots_[i] = kNone;
+    --keys_;
+    for (size_t j = (i + 1) & mask; slots_[j] != kNone; j = (j + 1) & mask) {
+        const size_t home = size_t(KeyHash(nodes_[slots_[j]].key)) & mask;
+        if (((j - home) & mask) >= ((j - i) & mask)) {
+            slots_[i] = slots_[j];
+            slots_[j] = kNone;
+            i = j;
+        }
+    }
 }
 
 void CDS_Map::Add(const RValue& key, const RValue& value, double precision) {
+    Count(precision);
+    const uint32_t id = NewNode(key, value);
+    const Item item{key.IsReal() ? key.Real() : 0.0, id, key.IsString() ? 1u : 0u};
     Place p = FirstGreater(key, precision);
+    const Item* before = Before(p);
+    const Item* after = At(p);
+    if (before && after && Near(*before, *after)) --nearPairs_;
+    if (before && Near(*before, item)) ++nearPairs_;
+    if (after && Near(item, *after)) ++nearPairs_;
     if (p.block == blocks_.size()) {
         if (blocks_.empty() || blocks_.back().size() >= kBlock) {
             blocks_.emplace_back();
-            blocks_.back().reserve(kBlock);
-            lastKeys_.emplace_back();
+            blocks_.back().reserve(kBlock + 1);
+            lastItems_.emplace_back();
         }
         p = {blocks_.size() - 1, blocks_.back().size()};
     }
-    std::vector<Entry>& block = blocks_[p.block];
-    block.insert(block.begin() + std::ptrdiff_t(p.index), Entry{key, value});
-    if (p.index + 1 == block.size()) lastKeys_[p.block] = key;
+    std::vector<Item>& block = blocks_[p.block];
+    block.insert(block.begin() + std::ptrdiff_t(p.index), item);
+    if (p.index + 1 == block.size()) lastItems_[p.block] = item;
     ++count_;
     if (block.size() > kBlock) {
-        std::vector<Entry> upper(std::make_move_iterator(block.begin() + kBlock / 2),
-                                 std::make_move_iterator(block.end()));
+        std::vector<Item> upper;
+        upper.reserve(kBlock + 1);
+        upper.assign(block.begin() + kBlock / 2, block.end());
         block.resize(kBlock / 2);
-        upper.reserve(kBlock);
-        lastKeys_.insert(lastKeys_.begin() + std::ptrdiff_t(p.block) + 1, upper.back().key);
-        lastKeys_[p.block] = block.back().key;
+        lastItems_.insert(lastItems_.begin() + std::ptrdiff_t(p.block) + 1, upper.back());
+        lastItems_[p.block] = block.back();
         blocks_.insert(blocks_.begin() + std::ptrdiff_t(p.block) + 1, std::move(upper));
     }
+    HashAdd(id);
 }
 
 RValue* CDS_Map::Find(const RValue& key, double precision) {
+    Count(precision);
+    if (nearPairs_ == 0 && !slots_.empty()) {
+        const uint32_t id = slots_[HashSlot(key)];
+        if (id != kNone) return &nodes_[id].value;
+    }
     const Place p = FirstNotLess(key, precision);
     if (p.block == blocks_.size()) return nullptr;
-    Entry& e = blocks_[p.block][p.index];
-    return DS_Compare(e.key, key, precision) == 0 ? &e.value : nullptr;
+    const Item& it = blocks_[p.block][p.index];
+    return Compare(it, key, precision) == 0 ? &nodes_[it.node].value : nullptr;
 }
 
 bool CDS_Map::Delete(const RValue& key, double precision) {
+    Count(precision);
     const Place p = FirstNotLess(key, precision);
     if (p.block == blocks_.size()) return false;
-    std::vector<Entry>& block = blocks_[p.block];
-    if (DS_Compare(block[p.index].key, key, precision) != 0) return false;
-    block.erase(block.begin() + std::ptrdiff_t(p.index));
-    --count_;
-    if (block.empty()) {
-        blocks_.erase(blocks_.begin() + std::ptrdiff_t(p.block));
-        lastKeys_.erase(lastKeys_.begin() + std::ptrdiff_t(p.block));
+    std::vector<Item>& block = blocks_[p.block];
+    const Item item = block[p.index];
+    if (Compare(item, key, precision) != 0) return false;
+    const Item* before = Before(p);
+    const Item* after = At({p.block, p.index + 1});
+    if (before && Near(*before, item)) --nearPairs_;
+    if (after && Near(item, *after)) --nearPairs_;
+    if (before && after && Near(*before, *after)) ++nearPairs_;
+    HashRemove(item.node);
+    nodes_[item.node] = Node();
+    freeNodes_.push_back(item.node);
+    if (--count_ == 0) {
+        const double counted = counted_;
+        Clear();
+        counted_ = counted;
         return true;
     }
-    if (p.index == block.size()) lastKeys_[p.block] = block.back().key;
+    block.erase(block.begin() + std::ptrdiff_t(p.index));
+    if (block.empty()) {
+        blocks_.erase(blocks_.begin() + std::ptrdiff_t(p.block));
+        lastItems_.erase(lastItems_.begin() + std::ptrdiff_t(p.block));
+        return true;
+    }
+    if (p.index == block.size()) lastItems_[p.block] = block.back();
     // Blocks emptied by deletions join their successor, so the block count follows the size.
     const size_t next = p.block + 1;
     if (next < blocks_.size() && block.size() + blocks_[next].size() <= kBlock / 2) {
-        block.insert(block.end(), std::make_move_iterator(blocks_[next].begin()),
-                     std::make_move_iterator(blocks_[next].end()));
-        lastKeys_[p.block] = std::move(lastKeys_[next]);
+        block.insert(block.end(), blocks_[next].begin(), blocks_[next].end());
+        lastItems_[p.block] = lastItems_[next];
         blocks_.erase(blocks_.begin() + std::ptrdiff_t(next));
-        lastKeys_.erase(lastKeys_.begin() + std::ptrdiff_t(next));
+        lastItems_.erase(lastItems_.begin() + std::ptrdiff_t(next));
     }
     return true;
 }
 
 const RValue* CDS_Map::Previous(const RValue& key, double precision) const {
-    const Place p = FirstNotLess(key, precision);
-    if (p.block == blocks_.size()) return Last();
-    if (p.index > 0) return &blocks_[p.block][p.index - 1].key;
-    if (p.block == 0) return nullptr;
-    return &blocks_[p.block - 1].back().key;
+    const Item* it = Before(FirstNotLess(key, precision));
+    return it ? &nodes_[it->node].key : nullptr;
 }
 
 const RValue* CDS_Map::Next(const RValue& key, double precision) const {
     const Place p = FirstGreater(key, precision);
     if (p.block == blocks_.size()) return nullptr;
-    return &blocks_[p.block][p.index].key;
+    return &nodes_[blocks_[p.block][p.index].node].key;
 }
 
 const RValue* CDS_Map::First() const {
-    return blocks_.empty() ? nullptr : &blocks_.front().front().key;
+    return blocks_.empty() ? nullptr : &nodes_[blocks_.front().front().node].key;
 }
 
 const RValue* CDS_Map::Last() const {
-    return blocks_.empty() ? nullptr : &blocks_.back().back().key;
+    return blocks_.empty() ? nullptr : &nodes_[blocks_.back().back().node].key;
 }
 
 std::vector<CDS_Map::Entry> CDS_Map::Entries() const {
     std::vector<Entry> out;
     out.reserve(count_);
-    for (const auto& block : blocks_) out.insert(out.end(), block.begin(), block.end());
+    for (const auto& block : blocks_)
+        for (const Item& it : block) out.push_back({nodes_[it.node].key, nodes_[it.node].value});
     return out;
 }
 
 void CDS_Map::Adopt(std::vector<Entry>&& entries) {
     Clear();
-    count_ = entries.size();
+    isCounted_ = false;
+    nodes_.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); i += kBlock / 2) {
         const size_t end = std::min(entries.size(), i + kBlock / 2);
-        std::vector<Entry> block;
-        block.reserve(kBlock);
-        block.insert(block.end(), std::make_move_iterator(entries.begin() + std::ptrdiff_t(i)),
-                     std::make_move_iterator(entries.begin() + std::ptrdiff_t(end)));
-        lastKeys_.push_back(block.back().key);
+        std::vector<Item> block;
+        block.reserve(kBlock + 1);
+        for (size_t j = i; j < end; ++j) {
+            const RValue& key = entries[j].key;
+            const uint32_t id = NewNode(key, entries[j].value);
+            block.push_back({key.IsReal() ? key.Real() : 0.0, id, key.IsString() ? 1u : 0u});
+            HashAdd(id);
+        }
+        lastItems_.push_back(block.back());
         blocks_.push_back(std::move(block));
     }
+    count_ = entries.size();
 }
 
 void CDS_Map::Write(CStream& s) const {
     s.WriteInteger(kVersion);
     s.WriteInteger(Size());
     for (const auto& block : blocks_)
-        for (const Entry& e : block) WriteValue(s, e.key);
+        for (const Item& it : block) WriteValue(s, nodes_[it.node].key);
     for (const auto& block : blocks_)
-        for (const Entry& e : block) WriteValue(s, e.value);
+        for (const Item& it : block) WriteValue(s, nodes_[it.node].value);
 }
 
 bool CDS_Map::Read(std::string_view text) {
@@ -643,7 +806,7 @@ bool CDS_Map::Read(std::string_view text) {
         const int32_t n = ReadCount(s, 2 * kMinValueBytes);
         // Keys are taken in the order written, sorted or not (a map written under another
         // precision, or holding NaN, is not sorted under this one); searches stay safe on
-        // any order.
+        // any order, and the hash stays unused until the order is counted sound.
         std::vector<RValue> keys = ReadValues(s, n);
         std::vector<Entry> entries(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i) {

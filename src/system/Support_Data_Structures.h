@@ -93,7 +93,10 @@ void DS_SortValues(std::vector<RValue>& items, bool ascending, double precision)
 
 // Keys in ascending order (equal keys in the order they were added), held in blocks of
 // bounded size with the last key of each block beside them, so a search is two binary
-// searches and an insertion moves at most one block's entries.
+// searches and an insertion moves at most one block's entries. Entries live in nodes that
+// never move; a hash of the exact keys answers a lookup at once while no two neighbours in
+// the order compare equal or out of order under the precision, which makes the hash's entry
+// the one the search would find.
 class CDS_Map {
   public:
     static constexpr int32_t kVersion = 401;
@@ -120,19 +123,50 @@ class CDS_Map {
 
   private:
     static constexpr size_t kBlock = 256;
+    static constexpr uint32_t kNone = UINT32_MAX;
+    // A key as the blocks hold it: a real inline, so searching real keys stays in the block.
+    struct Item {
+        double real;
+        uint32_t node;
+        uint32_t isString;
+    };
+    struct Node {
+        RValue key;
+        RValue value;
+        // Other nodes holding the same exact key; the hash names the first of them.
+        uint32_t prevSame = kNone;
+        uint32_t nextSame = kNone;
+    };
     struct Place {
         size_t block;
         size_t index;
     };
+    int Compare(const Item& item, const RValue& key, double precision) const;
+    // A neighbouring pair that compares equal or out of order under the counted precision.
+    bool Near(const Item& before, const Item& after) const;
     // First entry whose key compares not less (lower) or greater (upper) than key; the place
     // one past the end when none.
     Place FirstNotLess(const RValue& key, double precision) const;
     Place FirstGreater(const RValue& key, double precision) const;
+    const Item* Before(Place p) const;
+    const Item* At(Place p) const;
+    void Count(double precision);
+    uint32_t NewNode(const RValue& key, const RValue& value);
     void Adopt(std::vector<Entry>&& entries);
+    size_t HashSlot(const RValue& key) const;
+    void HashAdd(uint32_t node);
+    void HashRemove(uint32_t node);
 
-    std::vector<std::vector<Entry>> blocks_;
-    std::vector<RValue> lastKeys_;
+    std::vector<Node> nodes_;
+    std::vector<uint32_t> freeNodes_;
+    std::vector<std::vector<Item>> blocks_;
+    std::vector<Item> lastItems_;
+    std::vector<uint32_t> slots_; // open addressing over the distinct exact keys
+    size_t keys_ = 0;             // distinct keys in the hash
     size_t count_ = 0;
+    size_t nearPairs_ = 0;
+    double counted_ = 0; // the precision nearPairs_ was counted under
+    bool isCounted_ = true;
 };
 
 // Values with priorities in the order they were added (removal moves the last pair into the

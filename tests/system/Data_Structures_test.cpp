@@ -695,11 +695,24 @@ TEST(DataStructurePriority, ExtremesAndValueSearchesMatchTheWalk) {
     }
 }
 
-// The map against a sorted array searched as the description does, with keys that compare
-// as a strict order (whole numbers and strings), across many blocks.
-TEST(DataStructureMap, MatchesTheSortedArray) {
+// The map against a sorted array searched plainly, across many blocks, with keys whose
+// order is strict apart from the clusters that compare equal (whole numbers, strings, and
+// "twins" a hair away from a whole number). The runs differ in how often keys repeat and
+// whether the precision changes between calls, which moves the map between its hashed and
+// searched lookups.
+struct RMapRun {
+    bool repeats;    // keys added again while present
+    bool twins;      // keys within the tolerance of another
+    bool precisions; // each call under one of three precisions
+};
+
+class DataStructureMap : public ::testing::TestWithParam<RMapRun> {};
+
+TEST_P(DataStructureMap, MatchesTheSortedArray) {
+    const RMapRun run = GetParam();
     std::mt19937 rng(3);
-    const double precision = 1e-8;
+    const double kPrecisions[] = {1e-8, 0, 0.25};
+    double precision = 1e-8;
     struct Entry {
         RValue key, value;
     };
@@ -715,15 +728,24 @@ TEST(DataStructureMap, MatchesTheSortedArray) {
         return int64_t(-1);
     };
     auto key = [&] {
-        return rng() % 4 == 0 ? RValue("s" + std::to_string(rng() % 300))
-                              : RValue(double(int(rng() % 1500) - 200));
+        if (rng() % 4 == 0) return RValue("s" + std::to_string(rng() % 300));
+        const double k = double(int(rng() % 1500) - 200);
+        if (run.twins && rng() % 8 == 0) return RValue(k == 0 ? 1e-13 : k * (1 + 1e-14));
+        return RValue(k);
+    };
+    auto present = [&](const RValue& k) {
+        for (const Entry& e : ref)
+            if (e.key.SameAs(k)) return true;
+        return false;
     };
     auto show = [](const RValue* v) { return v ? Show({*v}) : std::string("none"); };
     CDS_Map map;
     for (int step = 0; step < 6000; ++step) {
+        if (run.precisions) precision = kPrecisions[rng() % 3];
         const RValue k = key();
         const int op = int(rng() % 8);
         if (op < 4) {
+            if (!run.repeats && present(k)) continue;
             const RValue v(static_cast<double>(step));
             map.Add(k, v, precision);
             ref.insert(ref.begin() + (lastNotGreater(k) + 1), Entry{k, v});
@@ -754,6 +776,56 @@ TEST(DataStructureMap, MatchesTheSortedArray) {
         EXPECT_TRUE(all[i].key.SameAs(ref[i].key));
         EXPECT_TRUE(all[i].value.SameAs(ref[i].value));
     }
+    // A copy answers alike, and the text read back answers alike once counted again.
+    CDS_Map copy = map;
+    CDS_Map read;
+    CStream s;
+    map.Write(s);
+    ASSERT_TRUE(read.Read(StreamToHex(s)));
+    for (int i = 0; i < 300; ++i) {
+        const RValue k = key();
+        const RValue* want = map.Find(k, precision);
+        for (CDS_Map* other : {&copy, &read}) {
+            const RValue* got = other->Find(k, precision);
+            ASSERT_EQ(got != nullptr, want != nullptr) << i;
+            if (want) {
+                ASSERT_TRUE(got->SameAs(*want)) << i;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, DataStructureMap,
+                         ::testing::Values(RMapRun{true, false, false},
+                                           RMapRun{false, false, false},
+                                           RMapRun{false, true, false}, RMapRun{false, true, true},
+                                           RMapRun{true, true, true}));
+
+// Neighbours that compare equal only under some precisions: a lookup finds the first of them
+// under each, as the search does, even when the exact key is held further on.
+TEST(DataStructureMapPrecision, FindsTheFirstEqualUnderEachPrecision) {
+    CDS_Map map;
+    map.Add(RValue(1.0), RValue("one"), 0);
+    map.Add(RValue(1.2), RValue("one point two"), 0);
+    map.Add(RValue(3.0), RValue("three"), 0);
+    struct Case {
+        double key, precision;
+        const char* want;
+    } cases[] = {{1.2, 0, "one point two"}, {1.2, 0.5, "one"},  {1.2, 0, "one point two"},
+                 {1.1, 0.5, "one"},         {1.1, 0, nullptr},  {3.0, 0.5, "three"},
+                 {2.6, 0.5, "three"},       {2.4, 0.5, nullptr}};
+    for (const Case& c : cases) {
+        const RValue* got = map.Find(RValue(c.key), c.precision);
+        if (!c.want) {
+            EXPECT_EQ(got, nullptr) << c.key << " at " << c.precision;
+        } else {
+            ASSERT_NE(got, nullptr) << c.key << " at " << c.precision;
+            EXPECT_EQ(got->Str(), c.want) << c.key << " at " << c.precision;
+        }
+    }
+    // A NaN key equals nothing, itself included.
+    map.Add(RValue(std::nan("")), RValue("nan"), 0);
+    EXPECT_EQ(map.Find(RValue(std::nan("")), 0), nullptr);
 }
 
 } // namespace
