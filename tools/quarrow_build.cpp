@@ -1,8 +1,9 @@
 // quarrow-build: makes a game file from a project folder, or with --bundle a runner that
 // carries the game.
-#include "platform/Platform_File.h"
 #include "data/Game_Writer.h"
+#include "platform/Platform_File.h"
 #include "project/Project_Build.h"
+#include "project/Project_Check.h"
 
 #include <filesystem>
 #include <fstream>
@@ -129,10 +130,14 @@ int main(int argc, char** argv) {
 
     CGameData game;
     std::string error;
-    if (!BuildProject(project, game, error)) {
+    std::vector<RCodeSite> sites;
+    if (!BuildProject(project, game, error, &sites)) {
         std::cerr << error << "\n";
         return 1;
     }
+    const std::vector<std::string> complaints = CheckProjectCode(game, sites);
+    for (const std::string& c : complaints) std::cerr << c << "\n";
+    if (!complaints.empty()) return 1;
     std::vector<uint8_t> bytes;
     if (!WriteGameFile(game, prefix, bytes, error)) return Failure(error);
     if (!WriteFile(output, bytes, bundle, error)) return Failure(error);

@@ -8,8 +8,13 @@ namespace quarrow::platform {
 
 namespace {
 
+// libpng's own words without the name of its function in front ("png_...: "), which means
+// nothing to whoever made the file.
 std::string PngMessage(const png_image& image) {
-    return image.message[0] ? std::string(image.message) : std::string("damaged PNG data");
+    std::string m = image.message;
+    const size_t colon = m.find(": ");
+    if (m.rfind("png_", 0) == 0 && colon != std::string::npos) m.erase(0, colon + 2);
+    return m.empty() ? std::string("damaged data") : m;
 }
 
 png_image NewImage() {
@@ -26,7 +31,7 @@ bool DecodePNG(const uint8_t* data, size_t size, RPngImage& out, std::string& er
     // The simplified API reports failures in the struct and never jumps across our frames.
     png_image image = NewImage();
     if (!png_image_begin_read_from_memory(&image, data, size)) {
-        error = "not a PNG file (" + PngMessage(image) + ")";
+        error = "not a PNG image";
         png_image_free(&image);
         return false;
     }
@@ -43,7 +48,7 @@ bool DecodePNG(const uint8_t* data, size_t size, RPngImage& out, std::string& er
     image.format = PNG_FORMAT_BGRA;
     std::vector<uint8_t> bytes(size_t(image.width) * image.height * 4);
     if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
-        error = "damaged PNG file (" + PngMessage(image) + ")";
+        error = "damaged PNG image (" + PngMessage(image) + ")";
         png_image_free(&image);
         return false;
     }

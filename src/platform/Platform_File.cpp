@@ -1,6 +1,7 @@
 #include "platform/Platform_File.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -35,11 +36,16 @@ std::string CurrentDirectory() {
     return ec ? std::string() : p.string();
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string* reason) {
+    auto fail = [&](const char* why) {
+        if (reason) *reason = why;
+        return false;
+    };
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return fail(std::strerror(errno));
     struct stat st {};
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok && reason) *reason = S_ISDIR(st.st_mode) ? "Is a directory" : "Not a regular file";
     std::vector<uint8_t> bytes;
     if (ok) {
         bytes.reserve(size_t(st.st_size));
@@ -53,6 +59,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 ok = n == 0;
+                if (!ok && reason) *reason = std::strerror(errno);
                 break;
             }
             bytes.insert(bytes.end(), chunk.get(), chunk.get() + n);

@@ -18,7 +18,8 @@ bool FileExists(const std::string& path);
 // cannot be written.
 bool AppendToFile(const char* path, std::string_view text, bool truncate);
 // The whole file's bytes, copied once from its mapping (never zeroed first); false when it
-// cannot be read.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
+// cannot be read, with the system's reason in `reason` when given.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out,
+                   std::string* reason = nullptr);
 
 } // namespace quarrow::platform

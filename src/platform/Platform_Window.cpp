@@ -1,5 +1,7 @@
 #include "platform/Platform_Window.h"
 
+#include <cstdlib>
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -502,6 +504,15 @@ void DeliverInputEvent(const RInputEvent& e, const RWindowEvents& ev, const RCli
 
 std::unique_ptr<Window> CreateHeadlessWindow() {
     return std::make_unique<HeadlessWindow>();
+}
+
+bool DisplayNamed(std::string& why) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return true;
+    }
+    why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
 }
 
 std::unique_ptr<Window> CreateSdlWindow(const std::string& title, int32_t width, int32_t height,

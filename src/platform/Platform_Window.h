@@ -158,6 +158,9 @@ std::unique_ptr<Window> CreateHeadlessWindow();
 
 // A hidden SDL window made for OpenGL, titled `title` (UTF-8), with a client area of
 // width x height centred on the first display. Null with `error` set when SDL has no video.
+// Whether a window could be shown at all: a display server named in the environment (X11 or
+// Wayland) or a video driver chosen for SDL. False with the reason in `why`.
+bool DisplayNamed(std::string& why);
 std::unique_ptr<Window> CreateSdlWindow(const std::string& title, int32_t width, int32_t height,
                                         std::string& error);
 

@@ -4,6 +4,7 @@
 #include "platform/Image_PNG.h"
 #include "project/Project_Manifest.h"
 #include "script/Constant_Main.h"
+#include "world/Event_Action.h"
 
 #include <deque>
 #include <filesystem>
@@ -76,13 +77,16 @@ NameTable KeyNames() {
 // ---- The names of one resource kind, known before anything refers to them -----------------
 
 struct NameIndex {
+    explicit NameIndex(std::string k) : kind(std::move(k)) {}
     std::string kind; // "sprite", "object", ...
     std::map<std::string, int32_t> index;
+    std::vector<bool> present; // by index: false for an empty slot (~)
 };
 
 class Builder {
   public:
-    explicit Builder(std::string folder) : folder_(std::move(folder)) {}
+    Builder(std::string folder, std::vector<RCodeSite>* sites)
+        : folder_(std::move(folder)), sites_(sites) {}
 
     void Build(CGameData& game);
 
@@ -93,8 +97,15 @@ class Builder {
     std::vector<uint8_t> ReadBytes(const Node& at, const std::string& rel) const;
     std::string ReadCode(const Node& at, const std::string& rel) const;
     TBitmap32 ReadImage(const Node& at, const std::string& rel) const;
-    // Code given inline under `key` or in the file named under `key` + "_file".
-    std::string Code(const MapNode& m, const std::string& key) const;
+    // Code given inline under `key` or in the file named under `key` + "_file", listed as a
+    // site of `kind` when not empty.
+    std::string Code(const MapNode& m, const std::string& key,
+                     std::optional<RCodeSite::Kind> kind = RCodeSite::kProgram) const;
+    // Where that code starts: the manifest's line, or line 1 of the file.
+    RCodeSite CodeOrigin(const MapNode& m, const std::string& key) const;
+    void AddSite(RCodeSite site) const;
+    void AddSite(RCodeSite::Kind kind, const std::string& text, const Node& at,
+                 const std::string& name = {}) const;
     bool HasCode(const MapNode& m, const std::string& key) const;
 
     // References.
@@ -126,6 +137,7 @@ class Builder {
 
     CEvent ReadActions(const Node& list);
     CAction ReadAction(const Node& n);
+    void AddActionSites(const CAction& a, const MapNode& m, const std::vector<Node>& items) const;
     int32_t EventNumber(const MapNode& m, int32_t type) const;
 
     // Each slot of a resource list: a hole (~) or a mapping with a name.
@@ -133,10 +145,11 @@ class Builder {
     void ReadList(const Node& n, std::string_view key, CResourceList<T>& list, F&& readOne);
 
     std::string folder_;
+    std::vector<RCodeSite>* sites_;
     std::deque<SourceFile> sources_;
-    NameIndex sprites_{"sprite", {}}, backgrounds_{"background", {}}, sounds_{"sound", {}},
-        paths_{"path", {}}, scripts_{"script", {}}, fonts_{"font", {}}, timelines_{"time line", {}},
-        objects_{"object", {}}, rooms_{"room", {}}, triggers_{"trigger", {}};
+    NameIndex sprites_{"sprite"}, backgrounds_{"background"}, sounds_{"sound"}, paths_{"path"},
+        scripts_{"script"}, fonts_{"font"}, timelines_{"time line"}, objects_{"object"},
+        rooms_{"room"}, triggers_{"trigger"};
     // Instance and tile ids: the explicit ones must not repeat; the others are handed out
     // after the highest one in use.
     std::set<int32_t> instanceIds_, tileIds_;
@@ -188,14 +201,46 @@ bool Builder::HasCode(const MapNode& m, const std::string& key) const {
     return m.Has(key) || m.Has(key + "_file");
 }
 
-std::string Builder::Code(const MapNode& m, const std::string& key) const {
+std::string Builder::Code(const MapNode& m, const std::string& key,
+                          std::optional<RCodeSite::Kind> kind) const {
     auto inlineCode = m.Get(key);
     auto file = m.Get(key + "_file");
     if (inlineCode && file)
         file->Fail("give either " + Quoted(key) + " or " + Quoted(key + "_file") + ", not both");
-    if (inlineCode) return inlineCode->Text(key, true);
-    if (file) return ReadCode(*file, file->Utf8(key + "_file"));
-    return {};
+    std::string text;
+    if (inlineCode) text = inlineCode->Text(key, true);
+    if (file) text = ReadCode(*file, file->Utf8(key + "_file"));
+    if (kind) {
+        RCodeSite site = CodeOrigin(m, key);
+        site.kind = *kind;
+        site.text = text;
+        AddSite(std::move(site));
+    }
+    return text;
+}
+
+RCodeSite Builder::CodeOrigin(const MapNode& m, const std::string& key) const {
+    RCodeSite site;
+    if (auto inlineCode = m.Get(key)) {
+        site.file = inlineCode->File();
+        site.line = inlineCode->TextLine();
+    } else if (auto file = m.Get(key + "_file")) {
+        site.file = DisplayPath(file->Utf8(key + "_file"));
+    } else {
+        site.file = m.Self().File();
+        site.line = m.Self().Line();
+    }
+    return site;
+}
+
+void Builder::AddSite(RCodeSite site) const {
+    if (sites_ && (!site.text.empty() || site.kind == RCodeSite::kConstant))
+        sites_->push_back(std::move(site));
+}
+
+void Builder::AddSite(RCodeSite::Kind kind, const std::string& text, const Node& at,
+                      const std::string& name) const {
+    AddSite(RCodeSite{kind, text, name, at.File(), at.TextLine()});
 }
 
 // ---- References ---------------------------------------------------------------------------
@@ -204,8 +249,10 @@ void Builder::CollectNames(const Node& list, const std::string& listKey, NameInd
     std::vector<Node> items = list.Items(listKey);
     for (size_t i = 0; i < items.size(); ++i) {
         const Node& item = items[i];
+        names.present.resize(i + 1, false);
         if (item.IsNull()) continue;
         if (!item.IsMap()) item.Fail(names.kind + " must be a mapping, or ~ for an empty slot");
+        names.present[i] = true;
         std::optional<Node> nameNode;
         for (auto it = item.Raw().begin(); it != item.Raw().end(); ++it)
             if (it->first.IsScalar() && it->first.Scalar() == "name")
@@ -221,7 +268,13 @@ int32_t Builder::Ref(const Node& n, const NameIndex& names, std::string_view wha
     if (n.IsNull()) return -1;
     if (!n.IsScalar()) n.Fail(Quoted(what) + " must name a " + names.kind);
     std::string text = n.Utf8(what);
-    if (!text.empty() && (text[0] == '-' || (text[0] >= '0' && text[0] <= '9'))) return n.Int(what);
+    if (!text.empty() && (text[0] == '-' || (text[0] >= '0' && text[0] <= '9'))) {
+        // Negative numbers are the special targets (self, other, none); the others must exist.
+        const int32_t i = n.Int(what);
+        if (i >= 0 && (size_t(i) >= names.present.size() || !names.present[size_t(i)]))
+            n.Fail("there is no " + names.kind + " number " + std::to_string(i));
+        return i;
+    }
     auto it = names.index.find(n.Text(what));
     if (it == names.index.end()) n.Fail("unknown " + names.kind + " " + Quoted(text));
     return it->second;
@@ -374,8 +427,9 @@ void Builder::ReadTriggers(const Node& n, CGameData& game) {
 void Builder::ReadConstants(const Node& n, CGameData& game) {
     for (const Node& item : n.Items("constants")) {
         MapNode m(item, "constant", {"name", "value"});
-        game.constants.push_back(
-            CConstant{m.Need("name").Text("name"), m.Need("value").Text("value")});
+        CConstant c{m.Need("name").Text("name"), m.Need("value").Text("value")};
+        AddSite(RCodeSite::kConstant, c.value, m.Need("value"), c.name);
+        game.constants.push_back(std::move(c));
     }
 }
 
@@ -438,8 +492,10 @@ void Builder::ReadExtensions(const Node& n, CGameData& game) {
                 if (auto constants = fm.Get("constants")) {
                     for (const Node& c : constants->Items("constants")) {
                         MapNode cm(c, "extension constant", {"name", "value"});
-                        file.constants.push_back(CExtensionConstant{
-                            cm.Need("name").Text("name"), cm.Need("value").Text("value")});
+                        CExtensionConstant k{cm.Need("name").Text("name"),
+                                             cm.Need("value").Text("value")};
+                        AddSite(RCodeSite::kConstant, k.value, cm.Need("value"), k.name);
+                        file.constants.push_back(std::move(k));
                     }
                 }
                 package.files.push_back(std::move(file));
@@ -665,6 +721,7 @@ CAction Builder::ReadAction(const Node& n) {
                "has_target", "exec", "function", "exec_code", "exec_code_file", "arguments",
                "argument_kinds", "argument_count", "applies_to", "relative", "not"});
     CAction a;
+    std::vector<Node> items; // the arguments as written
     bool isCode = HasCode(m, "code");
     a.kind = m.Enum("kind", kActionKinds, isCode ? 7 : 0);
     a.libraryId = m.Int("library", 0);
@@ -672,16 +729,16 @@ CAction Builder::ReadAction(const Node& n) {
     a.functionName = m.Text("function");
     int32_t exec = m.Has("function") ? 1 : (isCode || a.kind == 6 || a.kind == 7) ? 2 : 0;
     a.executionType = m.Enum("exec", kExecutionTypes, exec);
-    a.code = Code(m, "exec_code");
+    a.code = Code(m, "exec_code", std::nullopt);
     int32_t given = 0;
     if (isCode) {
         if (m.Has("arguments"))
             m.Need("arguments").Fail("a code action takes its code as its one argument");
-        a.argumentTexts[0] = Code(m, "code");
+        a.argumentTexts[0] = Code(m, "code", std::nullopt);
         a.argumentKinds[0] = 1;
         given = 1;
     } else if (auto args = m.Get("arguments")) {
-        std::vector<Node> items = args->Items("arguments");
+        items = args->Items("arguments");
         if (items.size() > size_t(CAction::kMaxArguments)) args->Fail("at most 8 arguments");
         for (size_t i = 0; i < items.size(); ++i) a.argumentTexts[i] = items[i].Text("arguments");
         given = int32_t(items.size());
@@ -709,7 +766,28 @@ CAction Builder::ReadAction(const Node& n) {
     a.mayBeRelative = m.Bool("relative_allowed", m.Has("relative"));
     a.isQuestion = m.Bool("question", false);
     a.invert = m.Bool("not", false);
+    AddActionSites(a, m, items);
     return a;
+}
+
+// The pieces of code preparing the action compiles, each with where it was written.
+void Builder::AddActionSites(const CAction& a, const MapNode& m,
+                             const std::vector<Node>& items) const {
+    const bool program = a.kind == 6 || a.kind == 7;
+    if (a.executionType == 2) {
+        RCodeSite site = a.kind == 7   ? CodeOrigin(m, "code")
+                         : a.kind == 6 ? CodeOrigin(m, "arguments")
+                                       : CodeOrigin(m, "exec_code");
+        site.text = Action_ProgramText(a);
+        AddSite(std::move(site));
+    }
+    if (program) return;
+    for (int32_t i = 0; i < a.argumentCount; ++i) {
+        const std::string& text = a.argumentTexts[size_t(i)];
+        if (!Action_ArgumentIsCode(a.argumentKinds[size_t(i)], text)) continue;
+        const Node& at = size_t(i) < items.size() ? items[size_t(i)] : m.Self();
+        AddSite(RCodeSite::kExpression, text, at);
+    }
 }
 
 CEvent Builder::ReadActions(const Node& list) {
@@ -1070,13 +1148,15 @@ void Builder::Build(CGameData& game) {
 
 } // namespace
 
-bool BuildProject(const std::string& folder, CGameData& out, std::string& error) {
+bool BuildProject(const std::string& folder, CGameData& out, std::string& error,
+                  std::vector<RCodeSite>* sites) {
     std::string base = folder;
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     if (base.empty()) base = ".";
     out = CGameData();
     try {
-        Builder(base).Build(out);
+        if (sites) sites->clear();
+        Builder(base, sites).Build(out);
         return true;
     } catch (const ProjectError& e) {
         error = e.what();

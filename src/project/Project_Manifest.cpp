@@ -178,14 +178,17 @@ std::string Node::Utf8(std::string_view what) const {
     return Scalar(what, "a text");
 }
 
-std::string Node::Text(std::string_view what, bool code) const {
-    std::string utf8 = Utf8(what);
-    // A block scalar ("|" or ">") starts on the line after its indicator.
+int Node::TextLine() const {
     int first = Line();
     size_t pos = node_.Mark().pos >= 0 ? size_t(node_.Mark().pos) : std::string::npos;
     if (pos < source_->text.size() && (source_->text[pos] == '|' || source_->text[pos] == '>'))
         ++first;
-    return ConvertText(utf8, File(), first, code);
+    return first;
+}
+
+std::string Node::Text(std::string_view what, bool code) const {
+    std::string utf8 = Utf8(what);
+    return ConvertText(utf8, File(), TextLine(), code);
 }
 
 MapNode::MapNode(const Node& node, std::string_view what,

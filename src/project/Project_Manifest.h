@@ -69,6 +69,8 @@ class Node {
     std::string Utf8(std::string_view what) const;
     // The scalar as game text (Windows-1252); with `code`, line ends become CR LF.
     std::string Text(std::string_view what, bool code = false) const;
+    // The line the scalar's text starts on (a block scalar's is the one after its indicator).
+    int TextLine() const;
 
     const YAML::Node& Raw() const { return node_; }
     // A node of the same file.

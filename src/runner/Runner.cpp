@@ -5,6 +5,7 @@
 #include "platform/Platform_File.h"
 #include "platform/Platform_Message.h"
 #include "platform/Platform_Picture.h"
+#include "platform/Platform_Window.h"
 #include "platform/Support_File.h"
 #include "project/Project_Build.h"
 #include "runner/Load_Form.h"
@@ -18,6 +19,7 @@
 #include "script/Script_State.h"
 #include "world/Run_Main.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -70,10 +72,14 @@ bool ReadGameBytes(const std::string& game, CStream& file) {
         file = CStream(std::move(bytes));
         return true;
     }
-    if (!file.LoadFromFile(game)) {
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!platform::ReadWholeFile(game, bytes, &reason)) {
         Runner_ShowMessage(kMsgCannotRead);
+        std::cerr << "quarrow: " << game << ": " << reason << "\n";
         return false;
     }
+    file = CStream(std::move(bytes));
     return true;
 }
 
@@ -92,6 +98,12 @@ std::unique_ptr<CInputSession> OpenInput(const CommandLine& cl, std::string& err
 }
 
 int RunGame(const CommandLine& cl) {
+    // A window with no display would run unseen until killed.
+    if (std::string why; !cl.headless && !cl.info && !platform::DisplayNamed(why)) {
+        std::cerr << "quarrow: no display to show the game on (" << why
+                  << "); use --headless to run without a window\n";
+        return 1;
+    }
     std::string inputError;
     std::unique_ptr<CInputSession> input = OpenInput(cl, inputError);
     if (!input) {
@@ -201,9 +213,19 @@ int main(int argc, char** argv) {
     if (bundled) {
         cl.game = self;
         cl.gameArgs = args;
+        std::string error;
+        if (const char* options = std::getenv("QUARROW_OPTIONS");
+            options && !ParseBundleOptions(options, cl, error))
+            return UsageError(error);
     } else {
+        if (args.empty()) {
+            std::cerr << kUsageText;
+            return 2;
+        }
         std::string error;
         if (!ParseCommandLine(args, cl, error)) return UsageError(error);
+        if (cl.game.empty() && !cl.help && !cl.version && !cl.listFunctions && !cl.runScript)
+            return UsageError("no GAME given");
     }
     if (cl.help) {
         std::cout << kUsageText;

@@ -21,8 +21,11 @@ const char* const kUsageText =
     "  --info                 list the game's settings and resources, then exit\n"
     "  --run-script FILE [ARGS...]  compile FILE as a script and run it\n"
     "  --list-functions       list every built-in function\n"
-    "  --help                 show this text\n"
-    "  --version              show the version\n";
+    "  -h, --help             show this text\n"
+    "  -V, --version          show the version\n"
+    "\n"
+    "A runner that carries a game passes all its arguments to the game; its own options come\n"
+    "from the environment variable QUARROW_OPTIONS (for example \"--headless --steps 100\").\n";
 
 namespace {
 
@@ -33,6 +36,34 @@ bool ParseInt(const std::string& text, int64_t& out) {
 }
 
 } // namespace
+
+std::vector<std::string> SplitOptions(std::string_view text) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+        size_t start = i;
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\n') ++i;
+        if (i > start) out.emplace_back(text.substr(start, i - start));
+    }
+    return out;
+}
+
+bool ParseBundleOptions(std::string_view text, CommandLine& out, std::string& error) {
+    CommandLine parsed;
+    if (!ParseCommandLine(SplitOptions(text), parsed, error)) {
+        error = "QUARROW_OPTIONS: " + error;
+        return false;
+    }
+    if (!parsed.game.empty() || parsed.runScript || parsed.info || parsed.listFunctions) {
+        error = "QUARROW_OPTIONS: a runner that carries a game takes only run options";
+        return false;
+    }
+    parsed.game = out.game;
+    parsed.gameArgs = out.gameArgs;
+    out = std::move(parsed);
+    return true;
+}
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
     size_t i = 0;
@@ -60,6 +91,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         if (a == "--") {
             ++i;
             break;
+        }
+        if (a == "-h") {
+            out.help = true;
+            continue;
+        }
+        if (a == "-V") {
+            out.version = true;
+            continue;
         }
         if (a.size() < 2 || a[0] != '-' || a[1] != '-') break;
         if (a == "--headless")

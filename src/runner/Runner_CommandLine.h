@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct CommandLine {
 
 // Parses argv[1..]. False with `error` set on a usage error.
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
+// A bundled runner's own options, from QUARROW_OPTIONS: words split at blanks (no quoting, no
+// shell), options only; `out` keeps its game and the game's arguments.
+bool ParseBundleOptions(std::string_view text, CommandLine& out, std::string& error);
 
 extern const char* const kUsageText;
 

@@ -26,6 +26,7 @@ struct RDisplayRunState {
     std::vector<std::pair<int64_t, std::string>> captures; // sorted by step
     std::function<void(const std::string&)> showMessage;
     platform::RWindowEvents events;
+    std::vector<std::string> captureFailures;
 };
 RDisplayRunState g_run;
 
@@ -58,7 +59,7 @@ void SaveCaptures() {
                 saved = PNG_Save(part, file);
             }
         }
-        if (!saved) Show("Cannot save the capture " + file + ".");
+        if (!saved) g_run.captureFailures.push_back("cannot write the capture " + file);
     }
 }
 
@@ -185,6 +186,14 @@ platform::Window* Runner_DisplayWindow() {
 
 platform::RWindowEvents& Runner_DisplayEvents() {
     return g_run.events;
+}
+
+std::vector<std::string> Runner_DisplayCaptureFailures() {
+    std::vector<std::string> out = g_run.captureFailures;
+    for (const auto& [step, file] : g_run.captures)
+        out.push_back("the run ended before step " + std::to_string(step) + "; " + file +
+                      " was not written");
+    return out;
 }
 
 void Runner_DisplayEnd() {

@@ -28,6 +28,8 @@ struct RDisplayRun {
 bool Runner_DisplayStart(const CGameData& game, const RDisplayRun& run);
 // Room drawing, the present with the captures, the region at room start.
 void Runner_DisplayHooks(RRunHooks& hooks);
+// The captures that failed or whose step never came, one sentence each.
+std::vector<std::string> Runner_DisplayCaptureFailures();
 // Releases the textures and the device.
 void Runner_DisplayEnd();
 // The window of the run (null before the start and after the end), and the events its pumps

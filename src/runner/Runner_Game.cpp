@@ -19,6 +19,8 @@
 
 #include <array>
 
+#include <iostream>
+
 namespace quarrow {
 
 namespace {
@@ -101,7 +103,12 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     input->Install(*Runner_DisplayWindow(), Runner_DisplayEvents(), w.hooks);
     Run_Start();
     input->Uninstall();
-    const int status = Aborting() ? 3 : 0;
+    int status = Aborting() ? 3 : 0;
+    // A capture asked for and not made fails a run that otherwise ended well.
+    for (const std::string& failure : Runner_DisplayCaptureFailures()) {
+        std::cerr << "quarrow: " << failure << "\n";
+        if (status == 0) status = 1;
+    }
 
     Sound_End();
     DataFiles_RemoveAll(game.includedFiles, prepare.files);

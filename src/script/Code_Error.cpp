@@ -17,6 +17,16 @@ std::string NameOr(const std::function<std::string(int)>& f, int v) {
     return f ? f(v) : std::string("<undefined>");
 }
 
+// A runaway recursion unwinds through thousands of frames; the report keeps this many at
+// each end.
+constexpr int kFramesKept = 10;
+
+void ForgetFrames(CScriptState& state) {
+    state.framesPrefixed = 0;
+    state.outerFrames.clear();
+    state.framesLeftOut = 0;
+}
+
 } // namespace
 
 RErrorSettings& ErrorSettings() {
@@ -38,14 +48,6 @@ void RecordError(const CCode& code, int pos, std::string_view message) {
     if (pos > len) pos = len;
     if (pos < 1) pos = 1;
 
-    std::string out;
-    if (code.GetKind() != CCode::kProgram) {
-        out = "Error in expression:" + text + CR + " position " + std::to_string(pos) + ": ";
-        out += message;
-        state.lastCodeError = std::move(out);
-        return;
-    }
-
     int line = 1, column = 0;
     for (int i = 0; i < pos && i < len; ++i) {
         char c = text[size_t(i)];
@@ -55,6 +57,17 @@ void RecordError(const CCode& code, int pos, std::string_view message) {
         } else {
             ++column;
         }
+    }
+    state.recordedLine = line;
+    state.recordedMessage = std::string(message);
+    ForgetFrames(state);
+
+    std::string out;
+    if (code.GetKind() != CCode::kProgram) {
+        out = "Error in expression:" + text + CR + " position " + std::to_string(pos) + ": ";
+        out += message;
+        state.lastCodeError = std::move(out);
+        return;
     }
     // The line holding pos, cut at either line end so LF-only text shows one line too.
     size_t start = size_t(pos > 0 ? pos - 1 : 0);
@@ -83,17 +96,46 @@ bool ErrorRecorded() {
     return ScriptState().recorded;
 }
 const std::string& LastCodeError() {
-    return ScriptState().lastCodeError;
+    CScriptState& state = ScriptState();
+    if (!state.outerFrames.empty()) {
+        std::string head;
+        for (auto it = state.outerFrames.rbegin(); it != state.outerFrames.rend(); ++it)
+            head += *it;
+        if (state.framesLeftOut > 0)
+            head += "(... " + std::to_string(state.framesLeftOut) + " more calls ...)" + CR;
+        state.lastCodeError.insert(0, head);
+        state.outerFrames.clear();
+        state.framesLeftOut = 0;
+    }
+    return state.lastCodeError;
+}
+int LastCodeErrorLine() {
+    return ScriptState().recordedLine;
+}
+const std::string& LastCodeErrorMessage() {
+    return ScriptState().recordedMessage;
 }
 
 void PrefixLastCodeError(std::string_view prefix) {
-    ScriptState().lastCodeError.insert(0, prefix);
+    CScriptState& state = ScriptState();
+    if (state.framesPrefixed++ < kFramesKept) {
+        state.lastCodeError.insert(0, prefix);
+        return;
+    }
+    state.outerFrames.emplace_back(prefix);
+    if (state.outerFrames.size() > size_t(kFramesKept)) {
+        state.outerFrames.erase(state.outerFrames.begin());
+        ++state.framesLeftOut;
+    }
 }
 
 void SetLastCodeError(std::string_view message) {
     CScriptState& state = ScriptState();
     state.recorded = true;
     state.lastCodeError = std::string(message);
+    state.recordedLine = 0;
+    state.recordedMessage = std::string(message);
+    ForgetFrames(state);
 }
 
 void ReportRuntimeError(std::string_view message, bool fatal) {

@@ -48,6 +48,10 @@ void RecordError(const CCode& code, int pos, std::string_view message);
 void ClearRecorded();
 bool ErrorRecorded();
 const std::string& LastCodeError();
+// The recorded error's line within its code (1 for an expression, 0 when it has no place)
+// and its message alone.
+int LastCodeErrorLine();
+const std::string& LastCodeErrorMessage();
 // Callers put their context in front of the recorded message ("In script ...").
 void PrefixLastCodeError(std::string_view prefix);
 // Records a message that has no position in a piece of code.

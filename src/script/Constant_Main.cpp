@@ -4,6 +4,7 @@
 #include "script/Code_Main.h"
 #include "script/Script_State.h"
 
+#include <memory>
 #include <vector>
 
 namespace quarrow {
@@ -31,8 +32,11 @@ bool FindConstant(std::string_view name, RValue& out) {
     return true;
 }
 
-bool DefineConstant(std::string_view name, std::string_view valueText, CInstance* temporary,
-                    std::string& message) {
+namespace {
+
+// The name trimmed and checked, the value compiled; null with the message otherwise.
+std::unique_ptr<CCode> CompileConstant(std::string_view& name, std::string_view valueText,
+                                       std::string& message) {
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
     while (!name.empty() && blank(name.front())) name.remove_prefix(1);
     while (!name.empty() && blank(name.back())) name.remove_suffix(1);
@@ -43,15 +47,28 @@ bool DefineConstant(std::string_view name, std::string_view valueText, CInstance
     for (char c : name) valid = valid && (letter(c) || (c >= '0' && c <= '9'));
     if (!valid) {
         message = "Constant name " + std::string(name) + "  is not valid.";
-        return false;
+        return nullptr;
     }
-    CCode code(valueText, true);
-    if (!code.Compile()) {
+    auto code = std::make_unique<CCode>(valueText, true);
+    if (!code->Compile()) {
         message = "Value for constant " + std::string(name) + "  is not valid.";
-        return false;
+        return nullptr;
     }
+    return code;
+}
+
+} // namespace
+
+bool CheckConstant(std::string_view& name, std::string_view valueText, std::string& message) {
+    return CompileConstant(name, valueText, message) != nullptr;
+}
+
+bool DefineConstant(std::string_view name, std::string_view valueText, CInstance* temporary,
+                    std::string& message) {
+    std::unique_ptr<CCode> code = CompileConstant(name, valueText, message);
+    if (!code) return false;
     RValue value;
-    ExecuteInScript(code, temporary, temporary, value);
+    ExecuteInScript(*code, temporary, temporary, value);
     AddConstant(name, value);
     return true;
 }

@@ -37,5 +37,8 @@ std::span<const RBuiltInConstant> BuiltInConstants();
 // `message`, when the name is not valid or the value does not compile.
 bool DefineConstant(std::string_view name, std::string_view valueText, CInstance* temporary,
                     std::string& message);
+// DefineConstant's checks without running the value (tools check code they must not run);
+// `name` comes back trimmed.
+bool CheckConstant(std::string_view& name, std::string_view valueText, std::string& message);
 
 } // namespace quarrow

@@ -19,7 +19,8 @@ void F_show_debug_message(CInstance*, CInstance*, int, RValue&, RValue* a) {
         hook(text);
         return;
     }
-    std::cout << Windows1252ToUtf8(NormalizeLineEnds(text)) << '\n';
+    // Flushed line by line, so a run that is stopped loses nothing it printed.
+    std::cout << Windows1252ToUtf8(NormalizeLineEnds(text)) << '\n' << std::flush;
 }
 
 // The error report beside the debug message: both are the error display's script side.

@@ -92,6 +92,15 @@ class CScriptState {
     RErrorHooks errorHooks;
     bool recorded = false;
     std::string lastCodeError;
+    // The recorded error's line in its code (1 for an expression) and the bare message,
+    // for tools that name the line in their own terms.
+    int recordedLine = 0;
+    std::string recordedMessage;
+    // Frames put in front of the recorded error: the innermost ones go straight into the
+    // text, the outermost wait here, and those between are only counted.
+    int framesPrefixed = 0;
+    std::vector<std::string> outerFrames; // outermost last
+    int64_t framesLeftOut = 0;
     bool errorOccurred = false;
     std::string errorLast;
     bool aborting = false;

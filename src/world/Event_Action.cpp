@@ -330,16 +330,24 @@ void RunActionList(const RActionList& list, CInstance* self, CInstance* other) {
 
 } // namespace
 
+std::string Action_ProgramText(const CAction& action) {
+    if (action.kind == kActVariable)
+        return action.argumentTexts[0] + (action.relative ? " += " : " = ") +
+               action.argumentTexts[1];
+    if (action.kind == kActCode) return action.argumentTexts[0];
+    return action.code;
+}
+
+bool Action_ArgumentIsCode(int32_t kind, std::string_view text) {
+    if (kind == 2) return !text.empty() && (text[0] == '\'' || text[0] == '"');
+    return kind != 1 && kind != 15;
+}
+
 bool Action_Prepare(CAction& action) {
     if (action.prepared) return true;
     auto p = std::make_shared<RActionCode>();
-    if (action.kind == kActVariable) {
-        action.code =
-            action.argumentTexts[0] + (action.relative ? " += " : " = ") + action.argumentTexts[1];
-        action.kind = kActNormal;
-        action.argumentCount = 0;
-    } else if (action.kind == kActCode) {
-        action.code = action.argumentTexts[0];
+    if (action.kind == kActVariable || action.kind == kActCode) {
+        action.code = Action_ProgramText(action);
         action.kind = kActNormal;
         action.argumentCount = 0;
     }
@@ -356,8 +364,7 @@ bool Action_Prepare(CAction& action) {
     for (int i = 0; i < count; ++i) {
         int32_t& kind = action.argumentKinds[size_t(i)];
         std::string& text = action.argumentTexts[size_t(i)];
-        if (kind == 2) kind = !text.empty() && (text[0] == '\'' || text[0] == '"') ? 0 : 1;
-        if (kind == 1 || kind == 15) {
+        if (!Action_ArgumentIsCode(kind, text)) {
             p->values[size_t(i)] = RValue(text);
             kind = -1;
         } else {

@@ -49,6 +49,10 @@ struct RActionCode {
 // reported as a fatal error ("COMPILATION ERROR in code action", "COMPILATION ERROR in
 // argument " + i) with the event variables as they are, and answers false.
 bool Action_Prepare(CAction& action);
+// What preparing compiles: the action's program (a code or variable action's, or the code it
+// executes; empty when it has none) and whether an argument of `kind` is an expression.
+std::string Action_ProgramText(const CAction& action);
+bool Action_ArgumentIsCode(int32_t kind, std::string_view text);
 // Prepares every action of an event with the event variables naming it (object or time line
 // index, type or 100000 for a moment, number or step, action position), so that errors say
 // where; stops at the first failure. The variables are restored afterwards.

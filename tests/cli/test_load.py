@@ -323,12 +323,14 @@ class Failures(LoadTest):
     def test_the_unchanged_small_game_loads(self):
         self.assert_loads(gf.executable(self.small_game()))
 
-    def test_missing_file(self):
+    def test_unreadable_file_is_named_with_the_reason(self):
         env = dict(os.environ, TMPDIR=self.dir.name)
-        r = subprocess.run([QUARROW, "--headless", "--info",
-                            os.path.join(self.dir.name, "no_such_game.exe")],
+        path = os.path.join(self.dir.name, "no_such_game.exe")
+        r = subprocess.run([QUARROW, "--headless", "--info", path],
                            capture_output=True, env=env, cwd=self.dir.name, timeout=120)
-        self.assert_failed(r, "Error: Cannot read the game file.")
+        self.assertEqual(r.stderr.decode(), "Error: Cannot read the game file.\n\n"
+                         "quarrow: %s: No such file or directory\n" % path)
+        self.assertEqual(r.returncode, 1)
 
     def test_wrong_header_version(self):
         self.assert_fail_table({v: gf.executable(self.small_game(version=v))

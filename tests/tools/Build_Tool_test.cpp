@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -142,6 +143,121 @@ TEST_F(BuildTool, ProjectErrorsGoToStandardErrorWithStatusOne) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, Path("project") + "/project.yaml:3: unknown key 'widht' in room\n");
     EXPECT_FALSE(fs::exists(Path("game.qgame")));
+}
+
+// Code with a mistake stops the build naming the project file and the line of the mistake,
+// wherever the code is written; the compiler's own message follows.
+TEST_F(BuildTool, CodeErrorsNameTheFileAndLine) {
+    struct Case {
+        const char* what;
+        std::string manifest;
+        const char* file; // written as code/c.qs when set
+        std::string where;
+    };
+    const std::string room = "rooms:\n  - name: rm\n";
+    const std::vector<Case> cases = {
+        {"script, block in the manifest",
+         room + "scripts:\n  - name: scr\n    code: |\n      a = 1\n      b = * 2\n", nullptr,
+         "project.yaml:7"},
+        {"script, in a file", room + "scripts:\n  - name: scr\n    code_file: code/c.qs\n",
+         "a = 1\nb = 2\nc = * 3\n", "code/c.qs:3"},
+        {"code action of an event",
+         room + "objects:\n  - name: obj\n    events:\n      - type: step\n        actions:\n"
+                "          - code: \"y = )\"\n",
+         nullptr, "project.yaml:8"},
+        {"argument of an action",
+         room + "objects:\n  - name: obj\n    events:\n      - type: create\n        actions:\n"
+                "          - function: action_sleep\n            arguments:\n"
+                "              - \"1 +\"\n",
+         nullptr, "project.yaml:10"},
+        {"variable action",
+         room + "objects:\n  - name: obj\n    events:\n      - type: create\n        actions:\n"
+                "          - kind: variable\n            arguments: [\"x\", \"2 *\"]\n",
+         nullptr, "project.yaml:9"},
+        {"code executed by an action",
+         room + "objects:\n  - name: obj\n    events:\n      - type: create\n        actions:\n"
+                "          - exec: code\n            exec_code_file: code/c.qs\n",
+         "ok = 1\n\nok = ) 2\nok = 3\n", "code/c.qs:3"},
+        {"time line moment",
+         room + "timelines:\n  - name: tl\n    moments:\n      - step: 3\n        actions:\n"
+                "          - code: |\n              fine = 1\n              broken = = 2\n",
+         nullptr, "project.yaml:10"},
+        {"room creation code", "rooms:\n  - name: rm\n    creation_code_file: code/c.qs\n",
+         "a = 1\r\nb = * 2\r\n", "code/c.qs:2"},
+        {"instance creation code",
+         "objects:\n  - name: obj\nrooms:\n  - name: rm\n    instances:\n"
+         "      - object: obj\n        creation_code: \"speed = ]\"\n",
+         nullptr, "project.yaml:7"},
+        {"trigger condition",
+         room + "triggers:\n  - name: tr\n    condition: |\n      return 1 + * 2\n", nullptr,
+         "project.yaml:6"},
+        {"constant value", room + "constants:\n  - name: SPEED\n    value: \"3 *\"\n", nullptr,
+         "project.yaml:5"},
+        {"library code", room + "library_code:\n  - code_file: code/c.qs\n", "x = 1\ny = * 2\n",
+         "code/c.qs:2"},
+    };
+    fs::create_directories(dir_ / "project/code");
+    for (const Case& c : cases) {
+        Write("project/project.yaml", c.manifest);
+        if (c.file) Write("project/code/c.qs", c.file);
+        Result r = Run({Path("project"), "-o", Path("game.qgame")});
+        EXPECT_EQ(r.status, 1) << c.what << ": " << r.err;
+        const std::string prefix = Path("project") + "/" + c.where + ": ";
+        EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << c.what << ": " << r.err;
+        // One line, with the compiler's message after the place.
+        EXPECT_GT(r.err.size(), prefix.size() + 1) << c.what;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+        EXPECT_FALSE(fs::exists(Path("game.qgame"))) << c.what;
+    }
+}
+
+TEST_F(BuildTool, EveryCodeErrorIsListedAndGoodCodeBuilds) {
+    fs::create_directories(dir_ / "project/code");
+    Write("project/code/ok.qs", "var i;\nfor (i = 0; i < 3; i += 1) total += scr_helper(i);\n");
+    Write("project/project.yaml",
+          "constants:\n  - name: LIMIT\n    value: \"3 * 4\"\n"
+          "scripts:\n  - name: scr_helper\n    code: \"return argument0 * LIMIT\"\n"
+          "  - name: scr_main\n    code_file: code/ok.qs\n"
+          "objects:\n  - name: obj\n    events:\n      - type: create\n        actions:\n"
+          "          - function: action_move_to\n            arguments: [\"x + LIMIT\", "
+          "\"obj\"]\n"
+          "rooms:\n  - name: rm\n    creation_code: \"instance_create(0, 0, obj)\"\n");
+    Result good = Run({Path("project"), "-o", Path("game.qgame")});
+    EXPECT_EQ(good.status, 0) << good.err;
+    EXPECT_EQ(good.err, "");
+
+    Write("project/project.yaml",
+          "scripts:\n  - name: a\n    code: \"x = (\"\n  - name: b\n    code: \"y = )\"\n"
+          "rooms:\n  - name: rm\n");
+    Result bad = Run({Path("project"), "-o", Path("game.qgame")});
+    EXPECT_EQ(bad.status, 1);
+    const std::string manifest = Path("project") + "/project.yaml:";
+    EXPECT_EQ(bad.err.find(manifest + "3: "), 0u) << bad.err;
+    EXPECT_NE(bad.err.find("\n" + manifest + "5: "), std::string::npos) << bad.err;
+}
+
+TEST_F(BuildTool, ReferencesByNumberMustExist) {
+    struct Case {
+        std::string manifest, complaint;
+    } cases[] = {
+        {"objects:\n  - name: obj\n    sprite: 7\nrooms:\n  - name: rm\n",
+         "project.yaml:3: there is no sprite number 7"},
+        {"objects:\n  - name: a\n  - ~\n  - name: c\n    parent: 1\nrooms:\n  - name: rm\n",
+         "project.yaml:5: there is no object number 1"},
+        {"objects:\n  - name: obj\n    sprite: spr_none\nrooms:\n  - name: rm\n",
+         "project.yaml:3: unknown sprite 'spr_none'"},
+        {"rooms:\n  - name: rm\nroom_order: [0, 2]\n", "project.yaml:3: there is no room number 2"},
+    };
+    for (const Case& c : cases) {
+        Write("project/project.yaml", c.manifest);
+        Result r = Run({Path("project"), "-o", Path("game.qgame")});
+        EXPECT_EQ(r.status, 1) << c.manifest;
+        EXPECT_EQ(r.err, Path("project") + "/" + c.complaint + "\n");
+    }
+    // None, self and other stay as they are.
+    Write("project/project.yaml", "objects:\n  - name: obj\n    sprite: -1\n    parent: -1\n"
+                                  "rooms:\n  - name: rm\n");
+    EXPECT_EQ(Run({Path("project"), "-o", Path("game.qgame")}).status, 0);
 }
 
 TEST_F(BuildTool, UsageErrorsHaveStatusTwo) {

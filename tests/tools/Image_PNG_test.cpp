@@ -1,5 +1,5 @@
-#include "platform/Image_PNG.h"
 #include "data/BM32_PNG.h"
+#include "platform/Image_PNG.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -98,6 +98,8 @@ TEST(ImagePng, BadInputFailsCleanly) {
         std::string error;
         EXPECT_FALSE(DecodePNG(c.bytes.data(), c.bytes.size(), image, error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
+        // Words for whoever made the file, not the decoder's function names.
+        EXPECT_EQ(error.find("png_"), std::string::npos) << c.what << ": " << error;
         EXPECT_TRUE(image.pixels.empty()) << c.what;
     }
 }
