@@ -6,7 +6,7 @@ pkgs=(build-essential cmake ninja-build ccache clang libclang-rt-14-dev python3
       libgtest-dev libgmock-dev libbenchmark-dev lua5.4
       libegl-dev libopengl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth xdotool
       libjpeg62-turbo-dev libgif-dev libfreetype-dev libfontconfig-dev fonts-liberation2
-      libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont libsqlite3-dev)
+      libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont libsqlite3-dev libffi-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -22,8 +22,14 @@ void YieldThread() {
     std::this_thread::yield();
 }
 
-std::tm LocalNow() {
-    std::time_t t = std::time(nullptr);
+std::tm LocalNow(int* milliseconds) {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    if (milliseconds) {
+        const auto ms = duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+        *milliseconds = int(((ms % 1000) + 1000) % 1000);
+    }
     std::tm tm{};
     localtime_r(&t, &tm);
     return tm;

@@ -14,7 +14,7 @@ uint64_t ClockTicks();
 void SleepMicroseconds(int64_t us);
 // Gives the rest of the time slice to other threads.
 void YieldThread();
-// The local date and time now.
-std::tm LocalNow();
+// The local date and time now; the milliseconds of the second in `milliseconds` when given.
+std::tm LocalNow(int* milliseconds = nullptr);
 
 } // namespace quarrow::platform

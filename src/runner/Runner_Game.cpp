@@ -9,6 +9,7 @@
 #include "runner/Runner_Prepare.h"
 #include "script/Code_Error.h"
 #include "script/Constant_Main.h"
+#include "script/Script_State.h"
 #include "script/Variable_Class.h"
 #include "sound/Sound_DirectX.h"
 #include "sound/Sound_Main.h"
@@ -52,6 +53,7 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     Run_InstallNames();
     ApplyErrorSettings(game.settings, run);
     w.secureMode = System_ReadSecureMode();
+    ScriptState().externals.secure = w.secureMode;
     System_SetParameters(run.parameters);
     w.programDirectory = GameFormPath(platform::CurrentDirectory());
     w.tempDirectory = GameFormPath(platform::TempDir_Path());

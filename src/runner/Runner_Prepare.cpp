@@ -2,6 +2,7 @@
 
 #include "runner/Runner_Scripts.h"
 #include "script/Constant_Main.h"
+#include "script/Extension_Main.h"
 #include "world/Event_Action.h"
 #include "world/Instance_Class.h"
 #include "world/Trigger_Main.h"
@@ -56,13 +57,10 @@ bool Runner_Prepare(CGameData& game, const RPrepareHooks& hooks) {
     DataFiles_ExportAll(game.includedFiles, hooks.files);
 
     progress(55, "Preparing extension pacakges");
-    for (const CExtensionPackage& package : game.extensions)
-        for (const CExtensionFile& file : package.files)
-            for (const CExtensionConstant& c : file.constants)
-                if (!DefineConstant(c.name, c.value, &temporary, message)) {
-                    fail(message);
-                    return fail("Failed to prepare extension packages.");
-                }
+    if (!Extensions_Prepare(game.extensions, hooks.files.tempFolder, &temporary, message)) {
+        if (!message.empty()) fail(message);
+        return fail("Failed to prepare extension packages.");
+    }
 
     progress(60, "Preparing constants");
     for (const CConstant& c : game.constants)

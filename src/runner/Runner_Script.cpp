@@ -74,6 +74,7 @@ int Runner_RunScript(const std::string& file, const std::vector<std::string>& ar
     // variables and functions, and one instance outside any list is self and other.
     RWorld world;
     world.secureMode = System_ReadSecureMode();
+    ScriptState().externals.secure = world.secureMode;
     {
         std::error_code ec;
         std::vector<std::string> parameters{std::filesystem::absolute(file, ec).string()};

@@ -1,5 +1,5 @@
-// Functions that reach into the language and the host: for now the debug message and the
-// error report of scripts.
+// Functions that reach into the language and the host: the debug message and the error report
+// of scripts, code run from strings and files, variables by name and the process priority.
 #pragma once
 
 #include "script/Function_Table.h"

@@ -1,8 +1,10 @@
 #include "script/Function_Table.h"
 
+#include "script/Function_Date.h"
 #include "script/Function_Math.h"
 #include "script/Function_Misc.h"
 #include "script/Script_State.h"
+#include "script/Support_DLL.h"
 
 #include <algorithm>
 #include <iterator>
@@ -51,7 +53,10 @@ std::span<const RFunctionInfo> BuiltInFunctionTable() {
 }
 
 RFunctionFamilies LanguageFunctions() {
-    return {{"Function_Math", MathFunctions()}, {"Function_Misc", MiscFunctions()}};
+    return {{"Function_Math", MathFunctions()},
+            {"Function_Misc", MiscFunctions()},
+            {"Function_Misc", DateFunctions()},
+            {"Function_Misc", DllFunctions()}};
 }
 
 void FillFunctionRegistry(CScriptState& state, std::span<const RFunctionUnit> families) {

@@ -10,7 +10,9 @@
 #include "script/Code_Function.h"
 #include "script/Code_Phase2.h"
 #include "script/Code_Stack.h"
+#include "script/Extension_Main.h"
 #include "script/Function_Table.h"
+#include "script/Support_DLL.h"
 #include "script/Variable_Class.h"
 #include "script/Variable_Main.h"
 
@@ -58,6 +60,10 @@ class CScriptState {
     RValue arguments[kMaxArguments];
     RValue* currentArguments = arguments;
     bool argumentRelative = false;
+
+    // ---- functions of native libraries and of extension packages ----
+    RExternalTable externals;
+    RExtensionTable extensionTable;
 
     // ---- scripts ----
     std::vector<std::unique_ptr<CScript>> scripts;

@@ -8,6 +8,7 @@
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
 #include "script/Code_Phase2.h"
+#include "script/Extension_Main.h"
 #include "script/Function_Math.h"
 #include "script/Variable_Main.h"
 #include "world/Event_Action.h"
@@ -358,6 +359,16 @@ void Run_GameStart() {
     else
         Randomize();
     if (w.game) RunLibraryInitCode(w.game->libraryCode);
+    {
+        // Extension functions run for an instance of their own with every field zero.
+        CInstance temporary;
+        temporary.ZeroFields();
+        if (!Extensions_Initialize(&temporary)) {
+            // The game does not start: only its end is left to run.
+            if (w.pendingChange != kChangeAbort) w.pendingChange = kChangeEndGame;
+            return;
+        }
+    }
     if (w.hooks.setCursor) w.hooks.setCursor(!w.game || w.game->settings.ShowCursor);
     w.room = nullptr;
     w.rooms.clear();
@@ -373,6 +384,9 @@ void Run_GameEnd() {
     w.room = nullptr;
     w.rooms.clear();
     w.loop.carried.clear();
+    CInstance temporary;
+    temporary.ZeroFields();
+    Extensions_Finalize(&temporary);
 }
 
 void Run_RoomStart(int32_t r, bool first) {

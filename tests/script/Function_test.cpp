@@ -124,9 +124,10 @@ TEST(FunctionTable, RegistryInTableOrderWithTheOfferedHandlers) {
         const RFunction* f = Function(int32_t(i));
         EXPECT_EQ(f->name, table[i].name);
         EXPECT_EQ(f->argc, table[i].argc);
-        // The language's own families are exactly what it implements.
-        const bool own = std::string_view(table[i].family) == "Function_Math" ||
-                         f->name == "show_debug_message" || f->name == "show_error";
+        // The language's own units are exactly what it implements.
+        bool own = false;
+        for (const RFunctionUnit& unit : LanguageFunctions())
+            for (const RFunctionImpl& h : unit.handlers) own = own || f->name == h.name;
         EXPECT_EQ(f->implemented, f->handler != nullptr) << f->name;
         if (!own) {
             EXPECT_FALSE(f->implemented) << f->name;
@@ -192,7 +193,9 @@ TEST_F(Functions, RegistryFollowsTheTable) {
         if (fn->implemented) ++implemented;
         EXPECT_EQ(fn->implemented, fn->handler != nullptr) << f.name;
     }
-    EXPECT_EQ(implemented, 65); // the 63 of the math family, the debug message and show_error
+    // The 63 of the math family; of the misc family all but the clipboard, the window handle
+    // and the application title.
+    EXPECT_EQ(implemented, 150);
 }
 
 TEST_F(Functions, MissingImplementationsReportAndGoOn) {

@@ -89,6 +89,7 @@ bool RunTest::Prepare() {
     };
     hooks.showMessage = [this](const std::string& m) { messages.push_back(m); };
     hooks.graphics = graphicsStep;
+    hooks.files.tempFolder = tempFolder;
     return Runner_Prepare(game, hooks);
 }
 

@@ -56,6 +56,7 @@ class RunTest : public WorldTest {
     std::vector<std::string> messages;  // the preparation's failure messages
     std::vector<std::string> progress;  // the preparation's step texts
     std::function<bool()> graphicsStep; // the preparation's display step; unset: none
+    std::string tempFolder;             // the preparation's temporary folder; unset: none
 };
 
 } // namespace quarrow::test
