@@ -1,7 +1,10 @@
 #include "runner/Runner_Game.h"
 
 #include "data/Game_Path.h"
+#include "forms/Error_Form.h"
+#include "forms/Forms_State.h"
 #include "graphics/Graphics_State.h"
+#include "platform/Platform_Clipboard.h"
 #include "platform/Platform_File.h"
 #include "platform/Support_File.h"
 #include "runner/Runner_Display.h"
@@ -29,11 +32,29 @@ void ApplyErrorSettings(const CSettings& s, const RGameRun& run) {
     e.writeToLog = s.WriteErrors;
     e.abortOnAllErrors = s.AbortOnError;
     SetTreatUninitializedAsZero(s.UninitializedAsZero);
-    // Until the error form exists every error is shown as a message and answered with Ignore.
-    ErrorHooks().show = [show = run.showMessage](const std::string& text, bool) {
+    // Every error goes to standard error as well as to the form.
+    ErrorHooks().show = [show = run.showMessage](const std::string& text, bool allowIgnore) {
         if (show) show(text);
-        return false;
+        return ErrorForm_Show(text, allowIgnore);
     };
+}
+
+// What the dialogs borrow from the run: the window's events, the frame's present and the
+// desktop's clipboard.
+void LendToForms(CForms& forms, const RGameRun& run) {
+    RFormsHost& host = forms.host;
+    host.headless = run.headless;
+    host.showMessage = run.showMessage;
+    host.present = [] {
+        if (RWorld* w = CurrentWorld(); w && w->hooks.presentFrame) w->hooks.presentFrame();
+    };
+    if (run.headless) return;
+    host.pump = [](const platform::RWindowEvents& events) {
+        if (platform::Window* window = Runner_DisplayWindow()) window->PumpEvents(events);
+    };
+    host.setClipboard = platform::Clipboard_SetText;
+    host.getClipboard = platform::Clipboard_GetText;
+    host.hasClipboard = platform::Clipboard_HasText;
 }
 
 } // namespace
@@ -44,6 +65,9 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     CSystem system;
     CAudio audio;
     audio.showMessage = run.showMessage;
+    CForms forms;
+    forms.answers = run.answers;
+    LendToForms(forms, run);
     CVirtualClock virtualClock;
     // The run's whole world: leaving this function in any way resets it.
     RWorld w(game);
@@ -101,7 +125,11 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     input->Install(*Runner_DisplayWindow(), Runner_DisplayEvents(), w.hooks);
     Run_Start();
     input->Uninstall();
-    const int status = Aborting() ? 3 : 0;
+    int status = Aborting() ? 3 : 0;
+    if (!forms.stopMessage.empty()) {
+        if (run.showMessage) run.showMessage(forms.stopMessage);
+        status = 2;
+    }
 
     Sound_End();
     DataFiles_RemoveAll(game.includedFiles, prepare.files);
