@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,23 @@ struct RHighscoreSettings {
     std::string closeText = "press <Escape> to close";
 };
 
+struct RSplashSettings {
+    bool main = true;  // in the game window
+    double scale = -1; // 0 or less: fit
+    int32_t color = 0;
+    bool fullscreen = false;
+    bool border = true;
+    std::string caption;
+    bool top = true;
+    bool interrupt = true;
+    bool cursor = true;
+    int32_t x = -1, y = -1;
+    int32_t width = 640, height = 480;
+    bool adapt = true;
+    bool stopKey = true, stopMouse = true;
+    bool closeButton = true;
+};
+
 // What the runner lends the dialogs; unset members do nothing.
 struct RFormsHost {
     bool headless = true;
@@ -85,6 +103,9 @@ class CForms {
     CAnswers answers;
     RMessageSettings message;
     RHighscoreSettings highscore;
+    RSplashSettings splash;
+    // The game information's text once load_info replaced it.
+    std::optional<std::vector<uint8_t>> infoText;
     // The error form's lines, kept until Clear is pressed.
     std::vector<std::string> errorMemo;
     // The clipboard without a desktop.

@@ -1,12 +1,14 @@
 #include "forms/Function_Forms.h"
 
 #include "data/Background_Class.h"
+#include "data/Game_Path.h"
 #include "data/Sprite_Class.h"
 #include "data/Text_Encoding.h"
 #include "forms/Forms_State.h"
 #include "forms/Highscore_Main.h"
 #include "forms/Menu_Form.h"
 #include "forms/Message_Form.h"
+#include "forms/Splash_Main.h"
 #include "graphics/Graphics_State.h"
 #include "graphics/Graphics_Window.h"
 #include "platform/Platform_Process.h"
@@ -19,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 namespace quarrow {
 
@@ -249,6 +253,113 @@ void F_draw_highscore(CInstance*, CInstance*, int, RValue&, RValue* a) {
     Highscore_Draw(ArgReal(a, 0), ArgReal(a, 1), ArgReal(a, 2), ArgReal(a, 3));
 }
 
+// ---- splash screens and the game information ----
+
+RSplashSettings& Splash() {
+    return Forms().splash;
+}
+
+void F_splash_set_main(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Splash().main = ArgFlag(a, 0);
+}
+void F_splash_set_scale(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Splash().scale = ArgReal(a, 0);
+}
+void F_splash_set_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Splash().color = ArgColour(a, 0) & 0xFFFFFF;
+}
+void F_splash_set_fullscreen(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Splash().fullscreen = ArgInt(a, 0) > 0;
+}
+void F_splash_set_border(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Splash().border = ArgFlag(a, 0);
+}
+void F_splash_set_caption(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Splash().caption = Text(a, 0);
+}
+void F_splash_set_top(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Splash().top = ArgFlag(a, 0);
+}
+void F_splash_set_interrupt(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Splash().interrupt = ArgFlag(a, 0);
+}
+void F_splash_set_cursor(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Splash().cursor = ArgFlag(a, 0);
+}
+void F_splash_set_position(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Splash().x = ArgInt(a, 0);
+    Splash().y = ArgInt(a, 1);
+}
+void F_splash_set_size(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Splash().width = ArgInt(a, 0);
+    Splash().height = ArgInt(a, 1);
+}
+void F_splash_set_adapt(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Splash().adapt = ArgFlag(a, 0);
+}
+void F_splash_set_stop_key(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Splash().stopKey = ArgFlag(a, 0);
+}
+void F_splash_set_stop_mouse(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Splash().stopMouse = ArgFlag(a, 0);
+}
+void F_splash_set_close_button(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    Splash().closeButton = ArgFlag(a, 0);
+}
+
+// Shows a splash of the file, reporting its failure; then the input is cleared.
+void ShowSplash(const RValue& name, int32_t delay,
+                bool (*show)(const std::string&, int32_t, std::string&), const char* missing) {
+    const std::optional<std::string> path = GameHostPath(name.Str(), platform::EPathUse::Reading);
+    std::string error = missing;
+    if (!path || !show(*path, delay, error)) ReportRuntimeError(error, false);
+    ClearInput();
+}
+
+void ShowImage(const RValue& name, int32_t delay) {
+    ShowSplash(name, delay, Splash_ShowImage, "Image file not found.");
+}
+void ShowText(const RValue& name, int32_t delay) {
+    ShowSplash(name, delay, Splash_ShowText, "Text file not found.");
+}
+
+void F_splash_show_image(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    ShowImage(a[0], ArgInt(a, 1));
+}
+void F_splash_show_text(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    ShowText(a[0], ArgInt(a, 1));
+}
+// Full screen, and so not in the game window; both stay so for later splashes.
+void SetFull(const RValue* a, int i) {
+    Splash().fullscreen = ArgFlag(a, i);
+    Splash().main = !Splash().fullscreen;
+}
+void F_show_image(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    SetFull(a, 1);
+    ShowImage(a[0], ArgInt(a, 2));
+}
+void F_show_text(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    SetFull(a, 1);
+    Splash().color = ArgColour(a, 2) & 0xFFFFFF;
+    ShowText(a[0], ArgInt(a, 3));
+}
+void F_show_info(CInstance*, CInstance*, int, RValue&, RValue*) {
+    Info_Show();
+    ClearInput();
+}
+void F_load_info(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    const std::optional<std::string> path = GameHostPath(a[0].Str(), platform::EPathUse::Reading);
+    if (!path) return;
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(*path, ec);
+    // Read errors, and files too large to hold, leave the text as it was.
+    if (ec || size > kRtfMaxInput) return;
+    std::ifstream in(*path, std::ios::binary);
+    std::vector<uint8_t> bytes(size_t(size), 0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)) && size > 0) return;
+    Forms().infoText = std::move(bytes);
+}
+
 constexpr RFunctionImpl kFunctions[] = {
     {"draw_highscore", F_draw_highscore},
     {"get_integer", F_get_integer},
@@ -281,6 +392,27 @@ constexpr RFunctionImpl kFunctions[] = {
     {"show_message", F_show_message},
     {"show_message_ext", F_show_message_ext},
     {"show_question", F_show_question},
+    {"load_info", F_load_info},
+    {"show_image", F_show_image},
+    {"show_info", F_show_info},
+    {"show_text", F_show_text},
+    {"splash_set_adapt", F_splash_set_adapt},
+    {"splash_set_border", F_splash_set_border},
+    {"splash_set_caption", F_splash_set_caption},
+    {"splash_set_close_button", F_splash_set_close_button},
+    {"splash_set_color", F_splash_set_color},
+    {"splash_set_cursor", F_splash_set_cursor},
+    {"splash_set_fullscreen", F_splash_set_fullscreen},
+    {"splash_set_interrupt", F_splash_set_interrupt},
+    {"splash_set_main", F_splash_set_main},
+    {"splash_set_position", F_splash_set_position},
+    {"splash_set_scale", F_splash_set_scale},
+    {"splash_set_size", F_splash_set_size},
+    {"splash_set_stop_key", F_splash_set_stop_key},
+    {"splash_set_stop_mouse", F_splash_set_stop_mouse},
+    {"splash_set_top", F_splash_set_top},
+    {"splash_show_image", F_splash_show_image},
+    {"splash_show_text", F_splash_show_text},
 };
 
 // ---- the clipboard: the desktop's, or without one the dialogs' own ----
@@ -372,11 +504,37 @@ void F_action_webpage(CInstance*, CInstance*, int, RValue&, RValue* a) {
     f.started.push_back(pid);
 }
 
+void F_action_show_info(CInstance*, CInstance*, int, RValue&, RValue*) {
+    Info_Show();
+    ClearInput();
+}
+void F_action_splash_image(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    ShowImage(a[0], 0);
+}
+void F_action_splash_text(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    ShowText(a[0], 0);
+}
+// caption, where (0 game window, 1 own window, 2 full screen), close button, stop key and
+// stop mouse (each 0 for on).
+void F_action_splash_settings(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    RSplashSettings& s = Splash();
+    s.caption = Text(a, 0);
+    s.fullscreen = ArgInt(a, 1) == 2;
+    s.main = ArgInt(a, 1) == 0;
+    s.closeButton = ArgInt(a, 2) == 0;
+    s.stopKey = ArgInt(a, 3) == 0;
+    s.stopMouse = ArgInt(a, 4) == 0;
+}
+
 constexpr RFunctionImpl kActionFunctions[] = {
     {"action_highscore_clear", F_action_highscore_clear},
     {"action_highscore_show", F_action_highscore_show},
     {"action_if_question", F_action_if_question},
     {"action_message", F_action_message},
+    {"action_show_info", F_action_show_info},
+    {"action_splash_image", F_action_splash_image},
+    {"action_splash_settings", F_action_splash_settings},
+    {"action_splash_text", F_action_splash_text},
     {"action_webpage", F_action_webpage},
 };
 

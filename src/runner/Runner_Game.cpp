@@ -3,6 +3,7 @@
 #include "data/Game_Path.h"
 #include "forms/Error_Form.h"
 #include "forms/Forms_State.h"
+#include "forms/Splash_Main.h"
 #include "graphics/Graphics_State.h"
 #include "platform/Platform_Clipboard.h"
 #include "platform/Platform_File.h"
@@ -113,6 +114,7 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     }
 
     Runner_DisplayHooks(w.hooks);
+    w.hooks.showGameInfo = Info_Show;
     w.hooks.soundStep = [](int32_t speed) { Sound_Step(speed); };
     // Without a session of the caller's, the window's events alone feed the game.
     CInputSession ownInput(RInputRun{run.headless, false, {}, {}});
