@@ -126,6 +126,13 @@ int RunGame(const CommandLine& cl) {
         if (!ec) file = p.string();
     }
 
+    // So is the answers file.
+    std::string answersFile;
+    if (!cl.answersFile.empty()) {
+        fs::path p = fs::absolute(cl.answersFile, ec);
+        answersFile = ec ? cl.answersFile : p.string();
+    }
+
     // The mix file is named from where the runner was started too.
     std::string audioOut;
     if (!cl.audioOut.empty()) {
@@ -194,6 +201,13 @@ int RunGame(const CommandLine& cl) {
     run.progress = progress;
     run.loadFinish = [&] { formWindow.reset(); };
     run.input = input.get();
+    if (!cl.answersFile.empty()) {
+        std::string error;
+        if (!run.answers.Load(answersFile, cl.answersFile, error)) {
+            std::cerr << error << "\n";
+            return 2;
+        }
+    }
     run.parameters.push_back(game);
     run.parameters.insert(run.parameters.end(), cl.gameArgs.begin(), cl.gameArgs.end());
     run.audioOut = audioOut;

@@ -1,5 +1,6 @@
 #include "runner/Runner_Functions.h"
 
+#include "forms/Function_Forms.h"
 #include "graphics/Function_Graphics.h"
 #include "runner/Function_Resource.h"
 #include "sound/Function_Sound.h"
@@ -38,7 +39,10 @@ RFunctionFamilies Runner_FunctionFamilies() {
                                      {"Function_File", FileFunctions()},
                                      {"Function_File", SettingsFunctions()},
                                      {"Function_File", ProgramFunctions()},
-                                     {"Function_Data_Structures", DataStructureFunctions()}});
+                                     {"Function_Data_Structures", DataStructureFunctions()},
+                                     {"Function_Interaction", FormFunctions()},
+                                     {"Function_Misc", FormMiscFunctions()},
+                                     {"Function_Action", FormActionFunctions()}});
     return families;
 }
 

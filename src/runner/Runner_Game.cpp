@@ -1,7 +1,11 @@
 #include "runner/Runner_Game.h"
 
 #include "data/Game_Path.h"
+#include "forms/Error_Form.h"
+#include "forms/Forms_State.h"
+#include "forms/Splash_Main.h"
 #include "graphics/Graphics_State.h"
+#include "platform/Platform_Clipboard.h"
 #include "platform/Platform_File.h"
 #include "platform/Support_File.h"
 #include "runner/Runner_Display.h"
@@ -32,11 +36,29 @@ void ApplyErrorSettings(const CSettings& s, const RGameRun& run) {
     e.writeToLog = s.WriteErrors;
     e.abortOnAllErrors = s.AbortOnError;
     SetTreatUninitializedAsZero(s.UninitializedAsZero);
-    // Until the error form exists every error is shown as a message and answered with Ignore.
-    ErrorHooks().show = [show = run.showMessage](const std::string& text, bool) {
+    // Every error goes to standard error as well as to the form.
+    ErrorHooks().show = [show = run.showMessage](const std::string& text, bool allowIgnore) {
         if (show) show(text);
-        return false;
+        return ErrorForm_Show(text, allowIgnore);
     };
+}
+
+// What the dialogs borrow from the run: the window's events, the frame's present and the
+// desktop's clipboard.
+void LendToForms(CForms& forms, const RGameRun& run) {
+    RFormsHost& host = forms.host;
+    host.headless = run.headless;
+    host.showMessage = run.showMessage;
+    host.present = [] {
+        if (RWorld* w = CurrentWorld(); w && w->hooks.presentFrame) w->hooks.presentFrame();
+    };
+    if (run.headless) return;
+    host.pump = [](const platform::RWindowEvents& events) {
+        if (platform::Window* window = Runner_DisplayWindow()) window->PumpEvents(events);
+    };
+    host.setClipboard = platform::Clipboard_SetText;
+    host.getClipboard = platform::Clipboard_GetText;
+    host.hasClipboard = platform::Clipboard_HasText;
 }
 
 } // namespace
@@ -47,6 +69,9 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     CSystem system;
     CAudio audio;
     audio.showMessage = run.showMessage;
+    CForms forms;
+    forms.answers = run.answers;
+    LendToForms(forms, run);
     CVirtualClock virtualClock;
     // The run's whole world: leaving this function in any way resets it.
     RWorld w(game);
@@ -93,6 +118,7 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     }
 
     Runner_DisplayHooks(w.hooks);
+    w.hooks.showGameInfo = Info_Show;
     w.hooks.soundStep = [](int32_t speed) { Sound_Step(speed); };
     // Without a session of the caller's, the window's events alone feed the game.
     CInputSession ownInput(RInputRun{run.headless, false, {}, {}});
@@ -106,6 +132,10 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     Run_Start();
     input->Uninstall();
     int status = Aborting() ? 3 : 0;
+    if (!forms.stopMessage.empty()) {
+        if (run.showMessage) run.showMessage(forms.stopMessage);
+        status = 2;
+    }
     // A capture asked for and not made fails a run that otherwise ended well.
     for (const std::string& failure : Runner_DisplayCaptureFailures()) {
         std::cerr << "quarrow: " << failure << "\n";

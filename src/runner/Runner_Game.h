@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/Game_Data.h"
+#include "forms/Forms_Answers.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,10 +34,13 @@ struct RGameRun {
     std::string audioOut;
     // The input script and record of the run; unset: the window's events only.
     CInputSession* input = nullptr;
+    // The answers of the run's dialogs (--answers); inactive: the player or the defaults.
+    CAnswers answers;
 };
 
-// Answers the exit status: 0 when the game ended, 1 when the preparation failed, 3 when the
-// game stopped on a fatal error. Runs in the current script state, which the caller makes for
+// Answers the exit status: 0 when the game ended, 1 when the preparation failed, 2 when a line
+// of the answers file did not fit its dialog (said on standard error), 3 when the game stopped
+// on a fatal error. Runs in the current script state, which the caller makes for
 // this game (its loading included).
 int Runner_RunGame(CGameData& game, const RGameRun& run);
 

@@ -2,6 +2,7 @@
 
 #include "data/Support_Stream.h"
 #include "data/Text_Encoding.h"
+#include "forms/Forms_State.h"
 #include "graphics/Graphics_State.h"
 #include "project/Project_Manifest.h"
 #include "runner/Runner_Functions.h"
@@ -60,6 +61,8 @@ int Runner_RunScript(const std::string& file, const std::vector<std::string>& ar
     CSystem system;
     // The mix follows nothing here: sounds can be made and asked about, not heard.
     CAudio audio;
+    // Without a desktop every dialog takes its default.
+    CForms forms;
     std::string ignored;
     Sound_Start(false, {}, ignored);
     CScriptState script(Runner_FunctionFamilies());

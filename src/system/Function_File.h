@@ -9,12 +9,20 @@
 
 namespace quarrow {
 
+namespace platform {
+class CRegistryStore;
+}
+
 std::span<const RFunctionImpl> FileFunctions();
 std::span<const RFunctionImpl> SettingsFunctions();
 std::span<const RFunctionImpl> ProgramFunctions();
 
 // The game key's store root of the registry functions for scripts ("Software\Quarrow\" + id).
 std::string GameRegistryKey();
+
+// The settings store of the current system state, opened on first use; null when it cannot
+// be opened (which is said once).
+platform::CRegistryStore* System_RegistryStore();
 
 // Secure mode as the settings store says at start: on when
 // "Software\Quarrow\Version 8\Preferences" holds "Warning" not 0 and "QuarrowRunning", when

@@ -273,6 +273,10 @@ std::optional<int64_t> PreferenceNumber(const std::optional<RRegistryValue>& v) 
 
 } // namespace
 
+platform::CRegistryStore* System_RegistryStore() {
+    return Store();
+}
+
 std::string GameRegistryKey() {
     const RWorld* w = CurrentWorld();
     const int32_t id = w && w->game ? w->game->gameId : 0;

@@ -165,11 +165,12 @@ class ListFunctions(unittest.TestCase):
         self.assertEqual(rows["script_execute"], ("any", "implemented"))
         self.assertEqual(rows["action_move"], ("2", "implemented"))
         self.assertEqual(rows["mp_grid_path"], ("7", "implemented"))
-        self.assertEqual(rows["action_message"], ("1", "not implemented"))
+        self.assertEqual(rows["action_message"], ("1", "implemented"))
+        self.assertEqual(rows["splash_show_video"], ("2", "not implemented"))
         self.assertEqual(rows["keyboard_check"], ("1", "implemented"))
         self.assertEqual(rows["place_meeting"], ("3", "implemented"))
         self.assertEqual(rows["game_save"], ("1", "not implemented"))
-        self.assertEqual(sum(1 for a, s in rows.values() if s == "implemented"), 859)
+        self.assertEqual(sum(1 for a, s in rows.values() if s == "implemented"), 923)
         self.assertEqual(sum(1 for a, s in rows.values() if a == "any"), 12)
 
 
