@@ -67,9 +67,9 @@ bool Setup() {
 }
 
 void View() {
-    D3D_SetViewPerspective(RVector3{640, -400, 700}, RVector3{640, 640, 0}, RVector3{0, 0, 1}, 60,
+    D3D_SetViewPerspective(RCamera{{640, -400, 700}, {640, 640, 0}, {0, 0, 1}}, 60,
                            double(kWidth) / kHeight, 1, 32000);
-    D3D_TransformSet(RMatrix::Identity());
+    D3D_TransformSet(platform::RMatrix::Identity());
 }
 
 void Lights(bool on) {

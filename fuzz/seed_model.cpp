@@ -21,10 +21,11 @@ int main(int argc, char** argv) {
         {kModelVertex, {12345678901.5, -0.00001, 1e-300}},
         {kModelWall, {123456.78901, -9999999999.0, 0.00005, 1e300}},
     };
-    int n = 0;
-    for (const auto* records : {&all, &numbers}) {
-        std::ofstream f(dir + "/model" + std::to_string(n++), std::ios::binary | std::ios::trunc);
-        f << Model_Write(*records);
-    }
+    auto save = [&](const std::string& name, const std::vector<RModelRecord>& records) {
+        std::ofstream f(dir + "/" + name, std::ios::binary | std::ios::trunc);
+        f << Model_Write(records);
+    };
+    save("every_kind", all);
+    save("numbers", numbers);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "graphics/Function_Graphics.h"
 #include "graphics/Graphics_3D.h"
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_D3DX8.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_State.h"
 #include "platform/Platform_File.h"
@@ -26,8 +27,14 @@ void Bool(RValue& r, bool b) {
     r.SetReal(b ? 1 : 0);
 }
 
-RVector3 Vec(const RValue* a, int i) {
-    return RVector3{ArgReal(a, i), ArgReal(a, i + 1), ArgReal(a, i + 2)};
+RCamera Camera(const RValue* a) {
+    RCamera c;
+    for (int k = 0; k < 3; ++k) {
+        c.from[k] = ArgReal(a, k);
+        c.to[k] = ArgReal(a, 3 + k);
+        c.up[k] = ArgReal(a, 6 + k);
+    }
+    return c;
 }
 
 uint32_t Word(const RValue* a, int colour, int alpha) {
@@ -143,10 +150,10 @@ void F_d3d_draw_ellipsoid(CInstance*, CInstance*, int, RValue&, RValue* a) {
 // ---- projections ----
 
 void F_d3d_set_projection(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    D3D_SetView(Vec(a, 0), Vec(a, 3), Vec(a, 6));
+    D3D_SetView(Camera(a));
 }
 void F_d3d_set_projection_ext(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    D3D_SetViewPerspective(Vec(a, 0), Vec(a, 3), Vec(a, 6), A(a, 9), A(a, 10), A(a, 11), A(a, 12));
+    D3D_SetViewPerspective(Camera(a), A(a, 9), A(a, 10), A(a, 11), A(a, 12));
 }
 void F_d3d_set_projection_ortho(CInstance*, CInstance*, int, RValue&, RValue* a) {
     D3D_SetProjectionOrtho(A(a, 0), A(a, 1), A(a, 2), A(a, 3), A(a, 4));

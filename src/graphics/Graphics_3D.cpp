@@ -2,6 +2,7 @@
 
 #include "data/Support_Real.h"
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_D3DX8.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_State.h"
 
@@ -123,15 +124,20 @@ void D3D_SetDepth(double z) {
     Draw_SetDepth(std::isnan(z) ? 0.0 : std::clamp(z, -kMax3DDepth, kMax3DDepth));
 }
 
-void D3D_SetView(const RVector3& from, const RVector3& to, const RVector3& up) {
-    if (Device* dev = Dev()) dev->SetTransform(ETransform::View, MatrixLookAtLH(from, to, up));
+static RMatrix LookAt(const RCamera& c) {
+    auto v = [](const double* p) { return RVector3{p[0], p[1], p[2]}; };
+    return MatrixLookAtLH(v(c.from), v(c.to), v(c.up));
 }
 
-void D3D_SetViewPerspective(const RVector3& from, const RVector3& to, const RVector3& up,
-                            double angle, double aspect, double zNear, double zFar) {
+void D3D_SetView(const RCamera& camera) {
+    if (Device* dev = Dev()) dev->SetTransform(ETransform::View, LookAt(camera));
+}
+
+void D3D_SetViewPerspective(const RCamera& camera, double angle, double aspect, double zNear,
+                            double zFar) {
     Device* dev = Dev();
     if (!dev) return;
-    dev->SetTransform(ETransform::View, MatrixLookAtLH(from, to, up));
+    dev->SetTransform(ETransform::View, LookAt(camera));
     dev->SetTransform(ETransform::Projection,
                       MatrixPerspectiveFovLH(angle * M_PI / 180.0, aspect, zNear, zFar));
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "graphics/Graphics_3D_Model.h"
-#include "graphics/Graphics_D3DX8.h"
 #include "platform/Device.h"
 
 #include <cstdint>
@@ -41,10 +40,14 @@ bool D3D_SetMode(bool on);
 // Clamped to +-kMax3DDepth; 2D mode keeps every z at 0.
 void D3D_SetDepth(double z);
 
-void D3D_SetView(const RVector3& from, const RVector3& to, const RVector3& up);
+// A camera at `from` looking at `to`, `up` pointing up.
+struct RCamera {
+    double from[3], to[3], up[3];
+};
+void D3D_SetView(const RCamera& camera);
 // The view and a perspective of a vertical field of view in degrees.
-void D3D_SetViewPerspective(const RVector3& from, const RVector3& to, const RVector3& up,
-                            double angle, double aspect, double zNear, double zFar);
+void D3D_SetViewPerspective(const RCamera& camera, double angle, double aspect, double zNear,
+                            double zFar);
 void D3D_SetProjectionOrtho(double x, double y, double w, double h, double angle);
 void D3D_SetProjectionPerspective(double x, double y, double w, double h, double angle);
 

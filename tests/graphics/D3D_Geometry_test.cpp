@@ -3,6 +3,7 @@
 // and of replayed models.
 #include "graphics/Graphics_3D.h"
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_D3DX8.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_State.h"
 #include "platform/Device_Recording.h"

@@ -144,7 +144,7 @@ TEST_F(D3DTest, CrossingWallsShowTheNearerOneWhateverTheOrder) {
     // at least 4, so the columns next to the crossing are not checked.
     for (bool aFirst : {true, false}) {
         Use3D(16, 16);
-        D3D_SetView(RVector3{8, -16000, 8}, RVector3{8, 0, 8}, RVector3{0, 0, -1});
+        D3D_SetView(RCamera{{8, -16000, 8}, {8, 0, 8}, {0, 0, -1}});
         const RShape a{0, 0, 0, 16, 16, 16, -1, 1, 1}, b{0, 16, 0, 16, 0, 16, -1, 1, 1};
         for (int i = 0; i < 2; ++i) {
             const bool drawA = (i == 0) == aFirst;

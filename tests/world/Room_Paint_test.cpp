@@ -205,7 +205,7 @@ TEST_F(RoomPaint, DepthsReachTheDeviceOnlyIn3DMode) {
     for (bool mode3d : {false, true}) {
         Display().mode3d = mode3d;
         rec.ClearLog();
-        Draw();
+        Room_Draw(rec, Room_Painter());
         const auto draws = rec.Draws();
         ASSERT_EQ(draws.size(), 3u);
         EXPECT_EQ(draws[0]->vertices[0].z, mode3d ? 12000 : 0);
