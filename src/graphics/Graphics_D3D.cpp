@@ -170,18 +170,33 @@ void Display_SetProjection(double x, double y, double w, double h, double angle)
 }
 
 void Display_SetProjection(Device& device, double x, double y, double w, double h, double angle) {
-    const double cx = x + w / 2, cy = y + h / 2;
+    if (const RDisplay& d = Display(); d.mode3d && d.perspective)
+        Display_SetPerspectiveProjection(device, x, y, w, h, angle);
+    else
+        Display_SetOrthoProjection(device, x, y, w, h, angle);
+}
+
+namespace {
+RVector3 Up(double angle) {
     const double a = -angle * M_PI / 180.0;
-    const RVector3 up{std::sin(a), std::cos(a), 0};
-    if (const RDisplay& d = Display(); d.mode3d && d.perspective) {
-        device.SetTransform(ETransform::View,
-                            MatrixLookAtLH(RVector3{cx, cy, -w}, RVector3{cx, cy, 0}, up));
-        device.SetTransform(ETransform::Projection, MatrixPerspectiveLH(1.0, h / w, 1.0, 32000.0));
-    } else {
-        device.SetTransform(ETransform::View,
-                            MatrixLookAtLH(RVector3{cx, cy, -16000}, RVector3{cx, cy, 0}, up));
-        device.SetTransform(ETransform::Projection, MatrixOrthoLH(w, -h, 1.0, 32000.0));
-    }
+    return RVector3{std::sin(a), std::cos(a), 0};
+}
+} // namespace
+
+void Display_SetOrthoProjection(Device& device, double x, double y, double w, double h,
+                                double angle) {
+    const double cx = x + w / 2, cy = y + h / 2;
+    device.SetTransform(ETransform::View,
+                        MatrixLookAtLH(RVector3{cx, cy, -16000}, RVector3{cx, cy, 0}, Up(angle)));
+    device.SetTransform(ETransform::Projection, MatrixOrthoLH(w, -h, 1.0, 32000.0));
+}
+
+void Display_SetPerspectiveProjection(Device& device, double x, double y, double w, double h,
+                                      double angle) {
+    const double cx = x + w / 2, cy = y + h / 2;
+    device.SetTransform(ETransform::View,
+                        MatrixLookAtLH(RVector3{cx, cy, -w}, RVector3{cx, cy, 0}, Up(angle)));
+    device.SetTransform(ETransform::Projection, MatrixPerspectiveLH(1.0, h / w, 1.0, 32000.0));
 }
 
 bool Display_BeginScene() {

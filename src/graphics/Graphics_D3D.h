@@ -62,6 +62,12 @@ void Display_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
 void Display_SetProjection(double x, double y, double w, double h, double angle);
 void Display_SetProjection(platform::Device& device, double x, double y, double w, double h,
                            double angle);
+// The two projections that choice makes, whatever the mode: the orthographic one of 2D and
+// the perspective one of 3D, in which the plane z = 0 shows exactly the rectangle.
+void Display_SetOrthoProjection(platform::Device& device, double x, double y, double w, double h,
+                                double angle);
+void Display_SetPerspectiveProjection(platform::Device& device, double x, double y, double w,
+                                      double h, double angle);
 bool Display_BeginScene();
 // Ends the scene and shows the drawing region in the window's region rectangle; a failed
 // present resets the device.

@@ -6,6 +6,7 @@
 // they outlive it.
 #pragma once
 
+#include "graphics/Graphics_3D.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Text.h"
@@ -43,6 +44,8 @@ class CGraphics {
 
     RDrawState draw;
     RDrawBuffers buffers;
+    // The 3D primitive list, transform stack and models.
+    R3DState d3d;
     RTextState text;
     // Made on first use.
     std::unique_ptr<CFont> defaultFont;

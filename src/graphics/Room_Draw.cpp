@@ -116,6 +116,7 @@ void DepthMerge(const RRoomPainter& painter, const RRoomRect& area) {
 void DrawArea(platform::Device& device, const RRoomPainter& painter, const RRoomRect& area) {
     const CRunRoom* room = World().room;
     if (!room) return;
+    if (Display().mode3d) device.Clear(platform::kClearZBuffer, 0, 1.0f);
     if (room->showColour) device.Clear(platform::kClearTarget, DeviceColour(room->colour), 1.0f);
     DrawLayers(painter, area, false);
     DepthMerge(painter, area);

@@ -1,5 +1,7 @@
 #include "platform/Device_GL.h"
 
+#include "platform/Device_Light.h"
+
 #define EGL_EGLEXT_PROTOTYPES
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -259,8 +261,7 @@ struct GLVertex {
     float u, v;
 };
 
-GLVertex ToGL(EVertexFormat format, const uint8_t* p) {
-    RVertexAny v = DecodeVertex(format, p);
+GLVertex ToGL(EVertexFormat format, const RVertexAny& v) {
     GLVertex g{};
     g.x = v.x, g.y = v.y, g.z = v.z, g.w = 1.0f;
     if (format == EVertexFormat::ScreenTextured) {
@@ -338,7 +339,7 @@ void ColorFloats(uint32_t c, float out[4]) {
     out[3] = float(c >> 24) / 255.0f;
 }
 
-constexpr uint32_t kMaxLights = 8;
+constexpr uint32_t kMaxLights = kMaxActiveLights;
 constexpr size_t kBatchLimit = 6 * 16384;
 
 class DeviceGL final : public Device {
@@ -380,14 +381,6 @@ class DeviceGL final : public Device {
         glEnableClientState(GL_COLOR_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
-        // Lighting as Direct3D's defaults: the vertex colour is the diffuse material, other
-        // material colours are black.
-        const float black[4] = {0, 0, 0, 1};
-        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
-        glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
-        glEnable(GL_COLOR_MATERIAL);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
         glGenTextures(1, &white_);
         glBindTexture(GL_TEXTURE_2D, white_);
@@ -464,7 +457,9 @@ class DeviceGL final : public Device {
         Flush();
         transform_[size_t(which)] = m;
         matricesDirty_ = true;
-        if (which == ETransform::View) lightsDirty_ = true;
+        if (which != ETransform::Projection) lightsDirty_ = true;
+        // Which depth fog reads depends on the projection.
+        if (which == ETransform::Projection) statesDirty_ = true;
     }
     RMatrix GetTransform(ETransform which) const override {
         return size_t(which) < transform_.size() ? transform_[size_t(which)] : RMatrix::Identity();
@@ -484,7 +479,7 @@ class DeviceGL final : public Device {
     RViewport GetViewport() const override { return viewport_; }
 
     void SetLight(uint32_t index, const RLight& light) override {
-        if (index >= kMaxLights) return;
+        if (index >= kMaxLights || !ValidLight(light)) return;
         Flush();
         lights_[index] = light;
         lightsDirty_ = true;
@@ -630,20 +625,20 @@ class DeviceGL final : public Device {
             batchFormat_ = format;
             if (quad) {
                 GLVertex v[4];
-                for (int i = 0; i < 4; ++i) v[i] = ToGL(format, p + size_t(i) * size);
+                for (int i = 0; i < 4; ++i) v[i] = Convert(format, p + size_t(i) * size);
                 // The fan's triangles (0 1 2) and (0 2 3), each rotated to start with the
                 // vertex that shades it flat in a fan.
                 const int order[6] = {1, 2, 0, 2, 3, 0};
                 for (int i : order) batch_.push_back(v[i]);
             } else {
-                for (uint32_t i = 0; i < n; ++i) batch_.push_back(ToGL(format, p + i * size));
+                for (uint32_t i = 0; i < n; ++i) batch_.push_back(Convert(format, p + i * size));
             }
             if (batch_.size() >= kBatchLimit) Flush();
             return;
         }
         Flush();
         scratch_.clear();
-        for (uint32_t i = 0; i < n; ++i) scratch_.push_back(ToGL(format, p + i * size));
+        for (uint32_t i = 0; i < n; ++i) scratch_.push_back(Convert(format, p + i * size));
         Submit(PrimitiveMode(type), format, scratch_);
     }
 
@@ -956,40 +951,19 @@ class DeviceGL final : public Device {
         screenMatrices_ = screen;
     }
 
-    void ApplyLights() {
-        if (!lightsDirty_) return;
-        // Lights are given in world space: GL takes them through the current model-view.
-        glMatrixMode(GL_MODELVIEW);
-        glLoadMatrixf(&transform_[size_t(ETransform::View)].m[0][0]);
-        const float zero[4] = {0, 0, 0, 1};
-        for (uint32_t i = 0; i < kMaxLights; ++i) {
-            GLenum l = GL_LIGHT0 + i;
-            if (!lightOn_[i]) {
-                glDisable(l);
-                continue;
+    // Lit vertices get their colour here, before GL sees them, as Direct3D's software
+    // vertex processing lights them.
+    GLVertex Convert(EVertexFormat format, const uint8_t* p) {
+        RVertexAny v = DecodeVertex(format, p);
+        if (format != EVertexFormat::ScreenTextured && R(ERenderState::Lighting)) {
+            if (lightsDirty_) {
+                lighting_.Prepare(transform_[size_t(ETransform::World)],
+                                  transform_[size_t(ETransform::View)], lights_, lightOn_);
+                lightsDirty_ = false;
             }
-            const RLight& L = lights_[i];
-            glEnable(l);
-            glLightfv(l, GL_DIFFUSE, L.diffuse.data());
-            glLightfv(l, GL_AMBIENT, zero);
-            glLightfv(l, GL_SPECULAR, zero);
-            if (L.type == ELight::Directional) {
-                const float dir[4] = {-L.direction[0], -L.direction[1], -L.direction[2], 0.0f};
-                glLightfv(l, GL_POSITION, dir);
-                glLightf(l, GL_CONSTANT_ATTENUATION, 1.0f);
-                glLightf(l, GL_LINEAR_ATTENUATION, 0.0f);
-                glLightf(l, GL_QUADRATIC_ATTENUATION, 0.0f);
-            } else {
-                const float pos[4] = {L.position[0], L.position[1], L.position[2], 1.0f};
-                glLightfv(l, GL_POSITION, pos);
-                glLightf(l, GL_CONSTANT_ATTENUATION, L.attenuation0);
-                glLightf(l, GL_LINEAR_ATTENUATION, L.attenuation1);
-                glLightf(l, GL_QUADRATIC_ATTENUATION, L.attenuation2);
-            }
-            glLightf(l, GL_SPOT_CUTOFF, 180.0f);
+            v.color = lighting_.Light(v);
         }
-        lightsDirty_ = false;
-        matricesDirty_ = true;
+        return ToGL(format, v);
     }
 
     uint32_t R(ERenderState s) const { return render_[size_t(s)]; }
@@ -1037,27 +1011,26 @@ class DeviceGL final : public Device {
             break;
         }
         glShadeModel(EShade(R(ERenderState::ShadeMode)) == EShade::Flat ? GL_FLAT : GL_SMOOTH);
-        // Lighting
-        if (R(ERenderState::Lighting))
-            glEnable(GL_LIGHTING);
-        else
-            glDisable(GL_LIGHTING);
-        float ambient[4];
-        ColorFloats(R(ERenderState::Ambient), ambient);
-        ambient[3] = 1.0f;
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-        // Fog: linear by eye depth, the way Direct3D's vertex fog and its depth-based table
-        // fog under a perspective projection compute it.
-        uint32_t fogMode = R(ERenderState::FogTableMode) != uint32_t(EFogMode::None)
-                               ? R(ERenderState::FogTableMode)
-                               : R(ERenderState::FogVertexMode);
+        // Fog: per pixel from the eye depth, the way Direct3D's vertex fog and its table fog
+        // under a perspective projection (one that puts the eye depth in w) compute it. Under
+        // any other projection table fog reads the depth-buffer z (0 ... 1), which an affine
+        // projection gives as z_eye * m22 + m32: start and end are moved to eye depth.
+        const bool table = R(ERenderState::FogTableMode) != uint32_t(EFogMode::None);
+        uint32_t fogMode = table ? R(ERenderState::FogTableMode) : R(ERenderState::FogVertexMode);
         if (R(ERenderState::FogEnable) && fogMode != uint32_t(EFogMode::None)) {
             glEnable(GL_FOG);
             glFogi(GL_FOG_MODE, fogMode == uint32_t(EFogMode::Exp)    ? GL_EXP
                                 : fogMode == uint32_t(EFogMode::Exp2) ? GL_EXP2
                                                                       : GL_LINEAR);
-            glFogf(GL_FOG_START, StateFloat(R(ERenderState::FogStart)));
-            glFogf(GL_FOG_END, StateFloat(R(ERenderState::FogEnd)));
+            float start = StateFloat(R(ERenderState::FogStart));
+            float end = StateFloat(R(ERenderState::FogEnd));
+            const auto& proj = transform_[size_t(ETransform::Projection)].m;
+            if (table && proj[2][3] != 1.0f && proj[2][2] != 0.0f) {
+                start = (start - proj[3][2]) / proj[2][2];
+                end = (end - proj[3][2]) / proj[2][2];
+            }
+            glFogf(GL_FOG_START, start);
+            glFogf(GL_FOG_END, end);
             float fog[4];
             ColorFloats(R(ERenderState::FogColor), fog);
             glFogfv(GL_FOG_COLOR, fog);
@@ -1155,7 +1128,6 @@ class DeviceGL final : public Device {
         ApplyViewport();
         ApplyStates();
         ApplyTexture();
-        ApplyLights();
         ApplyMatrices(format);
         const GLsizei stride = sizeof(GLVertex);
         glVertexPointer(4, GL_FLOAT, stride, &v[0].x);
@@ -1196,6 +1168,7 @@ class DeviceGL final : public Device {
     std::array<RMatrix, 3> transform_{};
     std::array<RLight, kMaxLights> lights_{};
     std::array<bool, kMaxLights> lightOn_{};
+    CVertexLighting lighting_;
     RViewport viewport_;
 
     bool statesDirty_ = true;

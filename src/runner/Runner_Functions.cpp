@@ -33,6 +33,7 @@ RFunctionFamilies Runner_FunctionFamilies() {
                                      {"Function_Graphics", TextFunctions()},
                                      {"Function_Graphics", WindowFunctions()},
                                      {"Function_Graphics", TileFunctions()},
+                                     {"Function_3D", D3DFunctions()},
                                      {"Function_Action", ActionFunctions()},
                                      {"Function_Action", ActionDrawFunctions()},
                                      {"Function_Interaction", InteractionFunctions()},

@@ -139,7 +139,7 @@ class RunGame(unittest.TestCase):
                 gf.Action(kind=0, execution_type=1, function_name="action_partsyst_create",
                           argument_count=1, argument_kinds=[0], argument_texts=["1"]),
             ]))]})
-        game = gf.Game(objects=[("o", caller)], rooms=[("rm", gf.Room(code="d3d_start()"))],
+        game = gf.Game(objects=[("o", caller)], rooms=[("rm", gf.Room(code="mplay_session_end()"))],
                        scripts=[("my_helper", gf.Script("mplay_init_ipx()")),
                                 ("draw_text", gf.Script("return 0"))],
                        triggers=[gf.Trigger("t", "return mplay_player_find()", 0, "")])
@@ -154,9 +154,9 @@ class RunGame(unittest.TestCase):
         # By name; instance_create is implemented, my_helper and draw_text are scripts.
         self.assertEqual(listed, [
             "function_not_implemented action_partsyst_create 1",
-            "function_not_implemented d3d_start 1",
             "function_not_implemented mplay_init_ipx 1",
             "function_not_implemented mplay_player_find 1",
+            "function_not_implemented mplay_session_end 1",
             "function_not_implemented surface_create 2",
         ])
 

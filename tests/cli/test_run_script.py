@@ -161,7 +161,7 @@ class ListFunctions(unittest.TestCase):
         self.assertEqual(rows["room_goto"], ("1", "implemented"))
         self.assertEqual(rows["mplay_init_ipx"], ("0", "not implemented"))
         self.assertEqual(rows["draw_sprite_general"], ("16", "implemented"))
-        self.assertEqual(rows["d3d_draw_block"], ("9", "not implemented"))
+        self.assertEqual(rows["d3d_draw_block"], ("9", "implemented"))
         self.assertEqual(rows["script_execute"], ("any", "implemented"))
         self.assertEqual(rows["action_move"], ("2", "implemented"))
         self.assertEqual(rows["mp_grid_path"], ("7", "implemented"))
@@ -170,7 +170,7 @@ class ListFunctions(unittest.TestCase):
         self.assertEqual(rows["keyboard_check"], ("1", "implemented"))
         self.assertEqual(rows["place_meeting"], ("3", "implemented"))
         self.assertEqual(rows["game_save"], ("1", "not implemented"))
-        self.assertEqual(sum(1 for a, s in rows.values() if s == "implemented"), 923)
+        self.assertEqual(sum(1 for a, s in rows.values() if s == "implemented"), 997)
         self.assertEqual(sum(1 for a, s in rows.values() if a == "any"), 12)
 
 

@@ -30,6 +30,10 @@ void LeaveMarks(platform::Device& device) {
     Draw_Circle(4, 4, 2, 0, 0, false); // builds the circle table
     Draw_PrimitiveBegin(4, -1);
     Draw_PrimitiveVertex(1, 2, 0, 0, 0);
+    ASSERT_EQ(State3D().models.Create(), 0);
+    ASSERT_TRUE(D3D_StackPush());
+    D3D_PrimitiveBegin(4, -1);
+    D3D_Vertex(1, 2, 3, 0, 0, 1, 0, 0, 0);
     Text_SetHAlign(kAlignRight);
     Text_SetVAlign(kAlignBottom);
     Window_SetCaption("left over");
@@ -70,6 +74,10 @@ TEST(DisplayState, ANewOneCarriesNothingOver) {
     EXPECT_EQ(next.buffers.tableN, 0);
     EXPECT_EQ(next.buffers.listCount, 0);
     EXPECT_EQ(next.buffers.listKind, 0);
+    EXPECT_EQ(next.d3d.models.Get(0), nullptr);
+    EXPECT_TRUE(D3D_StackEmpty());
+    EXPECT_EQ(next.d3d.listCount, 0);
+    EXPECT_EQ(next.d3d.listKind, 0);
 
     EXPECT_EQ(TextState().halign, kAlignLeft);
     EXPECT_EQ(TextState().valign, kAlignTop);

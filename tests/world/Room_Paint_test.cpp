@@ -205,12 +205,20 @@ TEST_F(RoomPaint, DepthsReachTheDeviceOnlyIn3DMode) {
     for (bool mode3d : {false, true}) {
         Display().mode3d = mode3d;
         rec.ClearLog();
-        Draw();
+        Room_Draw(rec, Room_Painter());
         const auto draws = rec.Draws();
         ASSERT_EQ(draws.size(), 3u);
         EXPECT_EQ(draws[0]->vertices[0].z, mode3d ? 12000 : 0);
         EXPECT_EQ(draws[1]->vertices[0].z, mode3d ? 11000 : 0);
         EXPECT_EQ(draws[2]->vertices[0].z, mode3d ? -300 : 0);
+        // In 3D the region's depth is cleared before anything is drawn in it.
+        int depthClears = 0;
+        for (const platform::RRecordedCall& c : rec.Calls()) {
+            if (c.call == platform::EDeviceCall::Draw) break;
+            if (c.call == platform::EDeviceCall::Clear && c.text.starts_with("Clear 2 "))
+                ++depthClears;
+        }
+        EXPECT_EQ(depthClears, mode3d ? 1 : 0);
     }
     Display().mode3d = false;
 }
