@@ -32,6 +32,8 @@ RFunctionFamilies Runner_FunctionFamilies() {
                                      {"Function_Graphics", TextFunctions()},
                                      {"Function_Graphics", WindowFunctions()},
                                      {"Function_Graphics", TileFunctions()},
+                                     {"Function_Graphics", SurfaceFunctions()},
+                                     {"Function_Game", TransitionFunctions()},
                                      {"Function_Action", ActionFunctions()},
                                      {"Function_Action", ActionDrawFunctions()},
                                      {"Function_Interaction", InteractionFunctions()},
