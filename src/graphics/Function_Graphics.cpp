@@ -1,10 +1,11 @@
 #include "graphics/Function_Graphics.h"
 
-#include "graphics/Graphics_D3D.h"
-#include "graphics/Graphics_Draw.h"
 #include "data/Background_Class.h"
 #include "data/Sprite_Class.h"
 #include "data/Support_Real.h"
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Draw.h"
+#include "graphics/Graphics_Surface.h"
 #include "script/Code_Error.h"
 #include "script/Function_Args.h"
 #include "world/Instance_Class.h"
@@ -256,14 +257,16 @@ void F_draw_primitive_end(CInstance*, CInstance*, int, RValue&, RValue*) {
 // ---- sprites and backgrounds ----
 
 // What the leading arguments of a textured drawing function name: the texture and the
-// origin. Sprites take (spr, subimg), backgrounds (back); `a` is moved past them.
+// origin. Sprites take (spr, subimg), backgrounds (back), surfaces (id); `a` is moved past
+// them.
+enum class ESource { Sprite, Background, Surface };
 struct RSource {
     int32_t texture = -1;
     double originX = 0, originY = 0;
 };
 
-template <bool kSprite> bool Source(CInstance* self, RValue*& a, RSource& src) {
-    if constexpr (kSprite) {
+template <ESource kKind> bool Source(CInstance* self, RValue*& a, RSource& src) {
+    if constexpr (kKind == ESource::Sprite) {
         const CSprite* sprite = GameSprite(ArgInt(a, 0));
         if (!sprite) {
             ReportRuntimeError("Trying to draw non-existing sprite.", false);
@@ -278,7 +281,7 @@ template <bool kSprite> bool Source(CInstance* self, RValue*& a, RSource& src) {
         src.texture = sprite->textures[size_t(sub)];
         src.originX = sprite->xOrigin;
         src.originY = sprite->yOrigin;
-    } else {
+    } else if constexpr (kKind == ESource::Background) {
         const CBackground* back = GameBackground(ArgInt(a, 0));
         if (!back) {
             ReportRuntimeError("Trying to draw non-existing background.", false);
@@ -286,6 +289,15 @@ template <bool kSprite> bool Source(CInstance* self, RValue*& a, RSource& src) {
         }
         a += 1;
         src.texture = back->texture;
+    } else {
+        // The texture's image size is the surface's size.
+        const RSurface* surface = Surface_Get(ArgInt(a, 0));
+        if (!surface) {
+            ReportRuntimeError("Trying to use non-existing surface.", false);
+            return false;
+        }
+        a += 1;
+        src.texture = surface->texture;
     }
     return true;
 }
@@ -295,10 +307,10 @@ void SetColours(RQuad& q, uint32_t c) {
 }
 
 // (x, y) at the origin, white.
-template <bool kSprite> void F_plain(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+template <ESource kKind> void F_plain(CInstance* self, CInstance*, int, RValue&, RValue* a) {
     RSource s;
     RQuad q;
-    if (!Source<kSprite>(self, a, s) || !Draw_WholeQuad(s.texture, q)) return;
+    if (!Source<kKind>(self, a, s) || !Draw_WholeQuad(s.texture, q)) return;
     q.x = ArgReal(a, 0);
     q.y = ArgReal(a, 1);
     q.originX = s.originX;
@@ -307,10 +319,10 @@ template <bool kSprite> void F_plain(CInstance* self, CInstance*, int, RValue&, 
 }
 
 // (x, y, xscale, yscale, rot, col, alpha)
-template <bool kSprite> void F_ext(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+template <ESource kKind> void F_ext(CInstance* self, CInstance*, int, RValue&, RValue* a) {
     RSource s;
     RQuad q;
-    if (!Source<kSprite>(self, a, s) || !Draw_WholeQuad(s.texture, q)) return;
+    if (!Source<kKind>(self, a, s) || !Draw_WholeQuad(s.texture, q)) return;
     q.x = ArgReal(a, 0);
     q.y = ArgReal(a, 1);
     q.originX = s.originX;
@@ -323,11 +335,11 @@ template <bool kSprite> void F_ext(CInstance* self, CInstance*, int, RValue&, RV
 }
 
 // (x, y, w, h[, col, alpha]): the image scaled to w x h, origin ignored.
-template <bool kSprite, bool kColour>
+template <ESource kKind, bool kColour>
 void F_stretched(CInstance* self, CInstance*, int, RValue&, RValue* a) {
     RSource s;
     RQuad q;
-    if (!Source<kSprite>(self, a, s) || !Draw_WholeQuad(s.texture, q)) return;
+    if (!Source<kKind>(self, a, s) || !Draw_WholeQuad(s.texture, q)) return;
     const double w = ArgReal(a, 2), h = ArgReal(a, 3);
     if (!(w > 0) || !(h > 0)) return;
     q.x = ArgReal(a, 0);
@@ -340,9 +352,9 @@ void F_stretched(CInstance* self, CInstance*, int, RValue&, RValue* a) {
 
 // The part (left, top, width, height) of the source at (x, y), origin ignored, from the
 // arguments after the source; `a` is moved past them.
-template <bool kSprite> bool Part(CInstance* self, RValue*& a, RQuad& q) {
+template <ESource kKind> bool Part(CInstance* self, RValue*& a, RQuad& q) {
     RSource s;
-    if (!Source<kSprite>(self, a, s)) return false;
+    if (!Source<kKind>(self, a, s)) return false;
     q.texture = s.texture;
     q.left = ArgReal(a, 0);
     q.top = ArgReal(a, 1);
@@ -355,10 +367,10 @@ template <bool kSprite> bool Part(CInstance* self, RValue*& a, RQuad& q) {
 }
 
 // (left, top, width, height, x, y[, xscale, yscale, col, alpha])
-template <bool kSprite, bool kExt>
+template <ESource kKind, bool kExt>
 void F_part(CInstance* self, CInstance*, int, RValue&, RValue* a) {
     RQuad q;
-    if (!Part<kSprite>(self, a, q)) return;
+    if (!Part<kKind>(self, a, q)) return;
     if constexpr (kExt) {
         q.xscale = ArgReal(a, 0);
         q.yscale = ArgReal(a, 1);
@@ -368,9 +380,9 @@ void F_part(CInstance* self, CInstance*, int, RValue&, RValue* a) {
 }
 
 // (left, top, width, height, x, y, xscale, yscale, rot, c1, c2, c3, c4, alpha)
-template <bool kSprite> void F_general(CInstance* self, CInstance*, int, RValue&, RValue* a) {
+template <ESource kKind> void F_general(CInstance* self, CInstance*, int, RValue&, RValue* a) {
     RQuad q;
-    if (!Part<kSprite>(self, a, q)) return;
+    if (!Part<kKind>(self, a, q)) return;
     q.xscale = ArgReal(a, 0);
     q.yscale = ArgReal(a, 1);
     q.angle = ArgReal(a, 2);
@@ -379,10 +391,10 @@ template <bool kSprite> void F_general(CInstance* self, CInstance*, int, RValue&
 }
 
 // (x, y[, xscale, yscale, col, alpha]): copies covering the room.
-template <bool kSprite, bool kExt>
+template <ESource kKind, bool kExt>
 void F_tiled(CInstance* self, CInstance*, int, RValue&, RValue* a) {
     RSource s;
-    if (!Source<kSprite>(self, a, s)) return;
+    if (!Source<kKind>(self, a, s)) return;
     const CRunRoom* room = World().room;
     if (!room) return;
     RTiled t;
@@ -401,7 +413,7 @@ void F_tiled(CInstance* self, CInstance*, int, RValue&, RValue* a) {
     Draw_Tiled(t);
 }
 
-constexpr bool kSpr = true, kBack = false;
+constexpr ESource kSpr = ESource::Sprite, kBack = ESource::Background, kSurf = ESource::Surface;
 
 const RFunctionImpl kDrawFunctions[] = {
     {"draw_set_color", F_draw_set_color},
@@ -461,6 +473,15 @@ const RFunctionImpl kDrawFunctions[] = {
     {"draw_background_general", F_general<kBack>},
     {"draw_background_tiled", F_tiled<kBack, false>},
     {"draw_background_tiled_ext", F_tiled<kBack, true>},
+    {"draw_surface", F_plain<kSurf>},
+    {"draw_surface_ext", F_ext<kSurf>},
+    {"draw_surface_stretched", F_stretched<kSurf, false>},
+    {"draw_surface_stretched_ext", F_stretched<kSurf, true>},
+    {"draw_surface_part", F_part<kSurf, false>},
+    {"draw_surface_part_ext", F_part<kSurf, true>},
+    {"draw_surface_general", F_general<kSurf>},
+    {"draw_surface_tiled", F_tiled<kSurf, false>},
+    {"draw_surface_tiled_ext", F_tiled<kSurf, true>},
 };
 
 } // namespace

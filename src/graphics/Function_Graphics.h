@@ -18,6 +18,8 @@ std::span<const RFunctionImpl> TileFunctions();       // Function_Tile.cpp
 std::span<const RFunctionImpl> ActionDrawFunctions(); // Function_Action_Draw.cpp
 std::span<const RFunctionImpl> GridDrawFunctions();   // Motion_Grid_Draw.cpp
 std::span<const RFunctionImpl> D3DFunctions();        // Function_3D.cpp
+std::span<const RFunctionImpl> SurfaceFunctions();    // Function_Surface.cpp
+std::span<const RFunctionImpl> TransitionFunctions(); // Function_Surface.cpp
 
 // Saves the part (x, y, w, h) of the drawing region under a script file name; an empty name
 // is reported. False when nothing was saved.

@@ -9,8 +9,10 @@
 #include "graphics/Graphics_3D.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
+#include "graphics/Graphics_Surface.h"
 #include "graphics/Graphics_Text.h"
 #include "graphics/Graphics_Texture.h"
+#include "graphics/Graphics_Transition.h"
 #include "graphics/Graphics_Window.h"
 #include "graphics/Room_Draw.h"
 #include "platform/Platform_Window.h"
@@ -35,6 +37,8 @@ class CGraphics {
     CTextureTable textures;
     // Run before a device reset: frees the render-target textures (surfaces).
     std::function<void()> freeSurfaces;
+    RSurfaceState surfaces;
+    RTransitionState transitions;
 
     RWindowState window;
     // The window the window functions act on: the runner's, or a headless one of our own

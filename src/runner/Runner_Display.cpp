@@ -5,6 +5,8 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Font.h"
 #include "graphics/Graphics_Resources.h"
+#include "graphics/Graphics_State.h"
+#include "graphics/Graphics_Transition.h"
 #include "graphics/Graphics_Window.h"
 #include "graphics/Room_Draw.h"
 #include "graphics/Room_Paint.h"
@@ -34,10 +36,9 @@ void Show(const std::string& message) {
     if (g_run.showMessage) g_run.showMessage(message);
 }
 
-// The frame presented after the current step, as the player sees it: headless the drawing
-// region of the back buffer, in a window the region's place in the window.
-void SaveCaptures() {
-    const int64_t step = Run_Iterations() + 1;
+// The frame presented after `step`, as the player sees it: headless the drawing region of
+// the back buffer, in a window the region's place in the window.
+void SaveCaptures(int64_t step) {
     while (!g_run.captures.empty() && g_run.captures.front().first <= step) {
         const std::string file = g_run.captures.front().second;
         g_run.captures.erase(g_run.captures.begin());
@@ -107,6 +108,22 @@ bool ConfigureDisplay(platform::Window& window, const CSettings& s) {
     return true;
 }
 
+// Presents the frame, saves the captures due by `step` and opens the next scene.
+void Present(int64_t step) {
+    platform::Device* device = Display().device;
+    if (!device) return;
+    if (g_run.headless) {
+        device->EndScene();
+        SaveCaptures(step);
+        device->BeginScene();
+        Display_PresentFrame();
+    } else {
+        Display_PresentFrame();
+        SaveCaptures(step);
+    }
+    Display_BeginScene();
+}
+
 } // namespace
 
 bool Runner_DisplayStart(const CGameData& game, const RDisplayRun& run) {
@@ -152,20 +169,13 @@ void Runner_DisplayHooks(RRunHooks& hooks) {
         if (first) Window_SetVisible(true);
     };
     hooks.drawRoom = Screen_DrawRoom;
-    hooks.presentFrame = [] {
-        platform::Device* device = Display().device;
-        if (!device) return;
-        if (g_run.headless) {
-            device->EndScene();
-            SaveCaptures();
-            device->BeginScene();
-            Display_PresentFrame();
-        } else {
-            Display_PresentFrame();
-            SaveCaptures();
-        }
-        Display_BeginScene();
-    };
+    // The step's own frame, during its iteration.
+    hooks.presentFrame = [] { Present(Run_Iterations() + 1); };
+    // Frames of a room change, after the iteration that asked for it (that presented none);
+    // at the game's start there is no step yet.
+    Transitions().present = [] { Present(Run_Iterations()); };
+    hooks.prepareTransition = [] { Transition_Prepare(World().transitionKind); };
+    hooks.performTransition = [](int32_t) { Transition_Perform(); };
     hooks.processMessages = [] {
         if (!g_run.window) return;
         g_run.window->PumpEvents(g_run.events);

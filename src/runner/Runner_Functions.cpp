@@ -34,6 +34,8 @@ RFunctionFamilies Runner_FunctionFamilies() {
                                      {"Function_Graphics", WindowFunctions()},
                                      {"Function_Graphics", TileFunctions()},
                                      {"Function_3D", D3DFunctions()},
+                                     {"Function_Graphics", SurfaceFunctions()},
+                                     {"Function_Game", TransitionFunctions()},
                                      {"Function_Action", ActionFunctions()},
                                      {"Function_Action", ActionDrawFunctions()},
                                      {"Function_Interaction", InteractionFunctions()},

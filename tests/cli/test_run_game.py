@@ -9,6 +9,7 @@ import tempfile
 import unittest
 
 import gamefile as gf
+from pngread import read_png
 
 QUARROW = os.environ.get("QUARROW")
 if not QUARROW:
@@ -151,14 +152,43 @@ class RunGame(unittest.TestCase):
         self.assertEqual(r.returncode, 0)
         listed = [line for line in r.stdout.decode().splitlines()
                   if line.startswith("function_not_implemented ")]
-        # By name; instance_create is implemented, my_helper and draw_text are scripts.
+        # By name; instance_create and surface_create are implemented, my_helper and
+        # draw_text are scripts.
         self.assertEqual(listed, [
             "function_not_implemented action_partsyst_create 1",
             "function_not_implemented mplay_init_ipx 1",
             "function_not_implemented mplay_player_find 1",
             "function_not_implemented mplay_session_end 1",
-            "function_not_implemented surface_create 2",
         ])
+
+    def test_room_change_with_a_transition(self):
+        # A transition defined by a script: it sees the last image of the old room (red)
+        # and the first of the new one (blue) in its two surfaces, over steps + 1 frames,
+        # and draws the old one until half way. The frame after step 1, which asked for the
+        # change, is the transition's first.
+        tr = gf.Script("show_debug_message(string(argument4) + \" \" + string(argument2) + "
+                       "\"x\" + string(argument3) + \" \" + "
+                       "string(surface_getpixel(argument0, 5, 5)) + \" \" + "
+                       "string(surface_getpixel(argument1, 5, 5)));"
+                       "if (argument4 < 0.5) draw_surface(argument0, 0, 0) "
+                       "else draw_surface(argument1, 0, 0)")
+        changer = gf.Object(events=events(
+            create='show_debug_message(transition_define(30, "tr"))',
+            step="transition_kind = 30; transition_steps = 2; room_goto_next()"))
+        game = gf.Game(objects=[("o", changer)], scripts=[("tr", tr)],
+                       rooms=[("red", gf.Room(width=64, height=48, colour=0x0000FF,
+                                              instances=[gf.Instance(0, 0, 0, 100001)])),
+                              ("blue", gf.Room(width=64, height=48, colour=0xFF0000))],
+                       room_order=[0, 1])
+        status, out, err = self.run_game(game, "--steps", "2", "--capture", "1:one.png",
+                                         "--capture", "2:two.png")
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(out, "1\n0 64x48 255 16711680\n0.50 64x48 255 16711680\n"
+                              "1 64x48 255 16711680\n")
+        for name, colour in (("one.png", (255, 0, 0, 255)), ("two.png", (0, 0, 255, 255))):
+            w, h, rows = read_png(os.path.join(self.dir.name, name))
+            self.assertEqual((w, h), (64, 48))
+            self.assertEqual({p for row in rows for p in row}, {colour}, name)
 
 
 if __name__ == "__main__":

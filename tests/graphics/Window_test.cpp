@@ -79,5 +79,58 @@ TEST(WindowDevice, PresentShowsWhatTheHeadlessDeviceDraws) {
     EXPECT_EQ(shown, want) << Diff(shown, want);
 }
 
+// Render targets (surfaces) on the window's device: what is drawn into one and what it
+// gives drawn back onto the back buffer equal the headless device's pixels.
+TEST(WindowDevice, RenderTargetsDrawAsOnTheHeadlessDevice) {
+    std::string error;
+    std::unique_ptr<Device> win;
+    if (std::getenv("DISPLAY"))
+        win = OpenWindowDevice("quarrow render target test", 32, 24, 32, 24, error);
+    else
+        error = "no X display (DISPLAY is not set)";
+    if (!win) {
+        if (RequireDevice()) FAIL() << "no window device: " << error;
+        GTEST_SKIP() << "no window device: " << error;
+    }
+    Device* headless = nullptr;
+    QUARROW_SHARED_DEVICE(headless);
+    RestoreDefaults(*headless, 32, 24);
+    ASSERT_TRUE(win->Reset(32, 24, false));
+
+    std::vector<uint32_t> checker = Checker();
+    std::vector<uint32_t> inTarget[2];
+    RImage onScreen[2];
+    Device* devices[2] = {headless, win.get()};
+    for (int i = 0; i < 2; ++i) {
+        Device& d = *devices[i];
+        TextureHandle tex = d.CreateTexture(4, 4, false);
+        ASSERT_TRUE(d.UploadTexture(tex, 0, 0, 4, 4, checker.data(), 4));
+        TextureHandle rt = d.CreateTexture(32, 32, true);
+        ASSERT_NE(rt, 0u);
+        ASSERT_TRUE(d.SetRenderTarget(rt));
+        DrawScene(d, tex);
+        ASSERT_TRUE(d.ReadTexture(rt, 0, 0, 32, 32, inTarget[i]));
+        ASSERT_TRUE(d.SetRenderTarget(0));
+        d.SetRenderState(ERenderState::AlphaBlendEnable, 0);
+        Set2DView(d, 0, 0, 32, 24);
+        d.Clear(kClearTarget, 0xFF000000u, 1.0f);
+        d.SetTexture(rt);
+        d.SetTextureState(ETextureState::ColorOp, uint32_t(ETextureOp::SelectArg1));
+        auto q = SpriteQuad(0, 0, 32, 32, 0xFFFFFFFF);
+        d.Draw(EPrimitive::TriangleFan, 2, q.data());
+        onScreen[i] = ReadAll(d);
+        d.SetTexture(0);
+        d.FreeTexture(rt);
+        d.FreeTexture(tex);
+    }
+    EXPECT_EQ(inTarget[1], inTarget[0]);
+    // The target's row 0 is the scene's top row; the port is cleared from (2, 2).
+    EXPECT_EQ(inTarget[0][0], 0xFF203040u);
+    EXPECT_EQ(inTarget[0][2 * 32 + 1], 0xFF203040u);
+    EXPECT_EQ(inTarget[0][2 * 32 + 2], 0xFF000000u);
+    EXPECT_EQ(onScreen[1], onScreen[0]) << Diff(onScreen[1], onScreen[0]);
+    EXPECT_EQ(onScreen[0].At(0, 0), 0xFF203040u);
+}
+
 } // namespace
 } // namespace quarrow::test
