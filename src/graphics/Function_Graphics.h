@@ -18,6 +18,10 @@ std::span<const RFunctionImpl> TileFunctions();       // Function_Tile.cpp
 std::span<const RFunctionImpl> ActionDrawFunctions(); // Function_Action_Draw.cpp
 std::span<const RFunctionImpl> GridDrawFunctions();   // Motion_Grid_Draw.cpp
 
+// Function_Particles.cpp: the particle functions and the particle and effect actions.
+std::span<const RFunctionImpl> ParticleFunctions();
+std::span<const RFunctionImpl> ParticleActionFunctions();
+
 // Saves the part (x, y, w, h) of the drawing region under a script file name; an empty name
 // is reported. False when nothing was saved.
 bool SaveScreen(const RValue& name, int32_t x, int32_t y, int32_t w, int32_t h);

@@ -9,6 +9,7 @@ import tempfile
 import unittest
 
 import gamefile as gf
+from pngread import read_png
 
 QUARROW = os.environ.get("QUARROW")
 if not QUARROW:
@@ -130,6 +131,35 @@ class RunGame(unittest.TestCase):
         with open(os.path.join(self.dir.name, "mine.txt"), "rb") as f:
             self.assertEqual(f.read(), b"the user's own")
         self.assertFalse(os.path.exists(os.path.join(self.dir.name, "made.txt")))
+
+    def test_particle_systems_update_each_step_and_draw_at_their_depth(self):
+        # One system updated by the loop after each end step, one left to the game; a white
+        # square particle at (100, 100) on a black room, drawn under a red instance's sprite
+        # only where the system lies deeper.
+        emitter = gf.Object(events=events(
+            create="ps = part_system_create(); pt = part_type_create(); part_type_life(pt, 4, 4);"
+                   "part_particles_create(ps, 10, 0, pt, 1); ps2 = part_system_create();"
+                   "part_system_automatic_update(ps2, 0); part_system_depth(ps2, 5);"
+                   "part_particles_create(ps2, 10, 0, pt, 1); sq = part_type_create();"
+                   "part_type_shape(sq, pt_shape_square); part_type_life(sq, 1000, 1000);"
+                   "part_particles_create(ps2, 100, 100, sq, 1)",
+            end='show_debug_message(string(part_particles_count(ps)) + " "'
+                ' + string(part_particles_count(ps2)))',
+            draw="draw_set_color(c_red); draw_rectangle(90, 90, 95, 95, 0)"))
+        room = gf.Room(show_colour=True, colour=0,
+                       instances=[gf.Instance(0, 0, 0, 100001)])
+        game = gf.Game(objects=[("emitter", emitter)], rooms=[("rm", room)],
+                       last_instance_id=100001)
+        status, out, err = self.run_game(game, "--steps", "6", "--seed", "3",
+                                         "--capture", "2:frame.png")
+        self.assertEqual(status, 0, err)
+        self.assertEqual(out.splitlines(), ["1 2"] * 4 + ["0 2"] * 2)
+        width, height, rows = read_png(os.path.join(self.dir.name, "frame.png"))
+        # The instance (depth 0) draws over the system of depth 5.
+        self.assertEqual(rows[92][92][:3], (255, 0, 0))
+        self.assertEqual(rows[100][100][:3], (255, 255, 255))
+        self.assertEqual(rows[77][77][:3], (255, 255, 255))
+        self.assertEqual(rows[75][75][:3], (0, 0, 0))
 
     def test_info_lists_unimplemented_functions_the_game_calls(self):
         caller = gf.Object(events={
