@@ -166,7 +166,7 @@ class RunGame(unittest.TestCase):
             3: [(0, gf.Event([
                 gf.Action(argument_texts=["surface_create(8, 8); surface_create(4, 4);"
                                           "instance_create(0, 0, 0); my_helper(1)"]),
-                gf.Action(kind=0, execution_type=1, function_name="action_partsyst_create",
+                gf.Action(kind=0, execution_type=1, function_name="action_webpage",
                           argument_count=1, argument_kinds=[0], argument_texts=["1"]),
             ]))]})
         game = gf.Game(objects=[("o", caller)], rooms=[("rm", gf.Room(code="d3d_start()"))],
@@ -183,7 +183,7 @@ class RunGame(unittest.TestCase):
                   if line.startswith("function_not_implemented ")]
         # By name; instance_create is implemented, my_helper and draw_text are scripts.
         self.assertEqual(listed, [
-            "function_not_implemented action_partsyst_create 1",
+            "function_not_implemented action_webpage 1",
             "function_not_implemented d3d_start 1",
             "function_not_implemented mplay_init_ipx 1",
             "function_not_implemented mplay_player_find 1",
