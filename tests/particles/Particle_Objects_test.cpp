@@ -161,9 +161,13 @@ TEST_F(ParticleObjects, EmitterBurstsFillTheirShapes) {
         ASSERT_EQ(Parts().size(), 100u) << shape;
         for (const RParticle& p : Parts()) {
             const double u = (p.x - 200) / 100, v = (p.y - 75) / 25;
-            if (shape == 1) EXPECT_LE(u * u + v * v, 1 + 1e-12);
-            if (shape == 2) EXPECT_LE(std::fabs(u) + std::fabs(v), 1 + 1e-12);
-            if (shape == 3) EXPECT_NEAR(p.y - 50, (p.x - 100) / 4, 1e-9);
+            if (shape == 1) {
+                EXPECT_LE(u * u + v * v, 1 + 1e-12);
+            } else if (shape == 2) {
+                EXPECT_LE(std::fabs(u) + std::fabs(v), 1 + 1e-12);
+            } else {
+                EXPECT_NEAR(p.y - 50, (p.x - 100) / 4, 1e-9);
+            }
         }
     }
     // How far from the middle the places lie on average, by distribution (line shape, so
