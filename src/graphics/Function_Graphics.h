@@ -21,6 +21,10 @@ std::span<const RFunctionImpl> D3DFunctions();        // Function_3D.cpp
 std::span<const RFunctionImpl> SurfaceFunctions();    // Function_Surface.cpp
 std::span<const RFunctionImpl> TransitionFunctions(); // Function_Surface.cpp
 
+// Function_Particles.cpp: the particle functions and the particle and effect actions.
+std::span<const RFunctionImpl> ParticleFunctions();
+std::span<const RFunctionImpl> ParticleActionFunctions();
+
 // Saves the part (x, y, w, h) of the drawing region under a script file name; an empty name
 // is reported. False when nothing was saved.
 bool SaveScreen(const RValue& name, int32_t x, int32_t y, int32_t w, int32_t h);

@@ -380,33 +380,35 @@ bool Draw_WholeQuad(int32_t texture, RQuad& quad) {
     return true;
 }
 
-void Draw_Quad(const RQuad& q) {
-    CGraphics& g = Graphics();
-    Device* dev = g.display.device;
-    if (!dev) return;
-    const RTexture* t = g.textures.Get(q.texture);
-    if (!t) return;
+void Draw_QuadVertices(const RQuad& q, const RTexture& t, float z, RVertexTextured out[4]) {
     // Half a pixel up and left: texel centres meet pixel centres.
     const double l = -q.originX * q.xscale - 0.5, tp = -q.originY * q.yscale - 0.5;
     const double r = l + q.width * q.xscale, b = tp + q.height * q.yscale;
     const double lx[4] = {l, r, r, l}, ly[4] = {tp, tp, b, b};
-    const double tw = t->textureWidth, th = t->textureHeight;
+    const double tw = t.textureWidth, th = t.textureHeight;
     const double u0 = q.left / tw, v0 = q.top / th;
     const double u1 = (q.left + q.width) / tw, v1 = (q.top + q.height) / th;
     const double us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
     const double a = q.angle * M_PI / 180.0;
     const bool turned = !(std::fabs(a) < 0.001);
     const double ca = turned ? std::cos(a) : 1, sa = turned ? std::sin(a) : 0;
-    const float z = Float(g.draw.depth);
     for (int i = 0; i < 4; ++i) {
         double px = q.x + lx[i], py = q.y + ly[i];
         if (turned) {
             px = q.x + lx[i] * ca + ly[i] * sa;
             py = q.y - lx[i] * sa + ly[i] * ca;
         }
-        g.buffers.quad[i] =
-            RVertexTextured{Float(px), Float(py), z, q.colors[i], Float(us[i]), Float(vs[i])};
+        out[i] = RVertexTextured{Float(px), Float(py), z, q.colors[i], Float(us[i]), Float(vs[i])};
     }
+}
+
+void Draw_Quad(const RQuad& q) {
+    CGraphics& g = Graphics();
+    Device* dev = g.display.device;
+    if (!dev) return;
+    const RTexture* t = g.textures.Get(q.texture);
+    if (!t) return;
+    Draw_QuadVertices(q, *t, Float(g.draw.depth), g.buffers.quad);
     dev->SetTextureState(ETextureState::AddressU, uint32_t(ETextureAddress::Clamp));
     dev->SetTextureState(ETextureState::AddressV, uint32_t(ETextureAddress::Clamp));
     dev->SetTexture(t->texture);

@@ -12,6 +12,8 @@
 
 namespace quarrow {
 
+struct RTexture;
+
 inline constexpr int32_t kMaxCirclePrecision = 64;
 // The user's primitive list: kinds 1 to 6 are point list, line list, line strip, triangle
 // list, triangle strip and triangle fan. At most kMaxListVertices are kept.
@@ -126,6 +128,10 @@ struct RQuad {
     uint32_t colors[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
 };
 void Draw_Quad(const RQuad& quad);
+// The corners Draw_Quad sends for the quad on texture `t` at depth z: top-left, top-right,
+// bottom-right, bottom-left (a fan, or the triangles 0 1 2 and 0 2 3).
+void Draw_QuadVertices(const RQuad& quad, const RTexture& t, float z,
+                       platform::RVertexTextured out[4]);
 // A quad of the whole image of `texture` (its image size as the part); false, leaving the
 // quad as it is, when the texture does not exist.
 bool Draw_WholeQuad(int32_t texture, RQuad& quad);

@@ -14,6 +14,7 @@
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Graphics_Transition.h"
 #include "graphics/Graphics_Window.h"
+#include "graphics/Particle_State.h"
 #include "graphics/Room_Draw.h"
 #include "platform/Platform_Window.h"
 
@@ -53,9 +54,11 @@ class CGraphics {
     RTextState text;
     // Made on first use.
     std::unique_ptr<CFont> defaultFont;
-    // Hooks the other units add to room drawing (caption, particle systems); the pixels'
-    // hooks left unset are Room_Painter's.
+    // Hooks the other units add to room drawing (caption); the pixels' and the particle
+    // systems' hooks left unset are Screen_Painter's.
     RRoomPainter screenPainter;
+    // Particle types and systems; their shape textures are in `textures`.
+    RParticleState particles;
 
   private:
     CGraphics* previous_;

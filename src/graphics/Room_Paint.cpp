@@ -3,6 +3,7 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_State.h"
+#include "graphics/Particle_Main.h"
 #include "data/Background_Class.h"
 #include "data/Room_Main.h"
 #include "data/Sprite_Class.h"
@@ -116,6 +117,8 @@ RRoomPainter& Screen_Painter() {
     if (!p.tile) p.tile = PaintTile;
     if (!p.sprite) p.sprite = PaintSprite;
     if (!p.cursor) p.cursor = PaintCursor;
+    if (!p.particleDepth) p.particleDepth = Particles_NextDepth;
+    if (!p.particles) p.particles = Particles_DrawDepth;
     return p;
 }
 

@@ -11,7 +11,7 @@ namespace quarrow {
 RRoomPainter Room_Painter();
 
 // The painter the screen is drawn with, the current display state's: the hooks the other
-// units add (caption, particle systems), and Room_Painter's where they are unset.
+// units add (caption), and Room_Painter's and the particle systems' where they are unset.
 RRoomPainter& Screen_Painter();
 
 // Draws the current room into the display's device with Screen_Painter; nothing without a

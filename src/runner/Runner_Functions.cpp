@@ -38,6 +38,8 @@ RFunctionFamilies Runner_FunctionFamilies() {
                                      {"Function_Game", TransitionFunctions()},
                                      {"Function_Action", ActionFunctions()},
                                      {"Function_Action", ActionDrawFunctions()},
+                                     {"Function_Particles", ParticleFunctions()},
+                                     {"Function_Action", ParticleActionFunctions()},
                                      {"Function_Interaction", InteractionFunctions()},
                                      {"Function_File", FileFunctions()},
                                      {"Function_File", SettingsFunctions()},

@@ -6,6 +6,7 @@
 #include "forms/Splash_Main.h"
 #include "graphics/Graphics_State.h"
 #include "platform/Platform_Clipboard.h"
+#include "graphics/Particle_Main.h"
 #include "platform/Platform_File.h"
 #include "platform/Support_File.h"
 #include "runner/Runner_Display.h"
@@ -120,6 +121,7 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     Runner_DisplayHooks(w.hooks);
     w.hooks.showGameInfo = Info_Show;
     w.hooks.soundStep = [](int32_t speed) { Sound_Step(speed); };
+    w.hooks.particleStep = Particles_UpdateAll;
     // Without a session of the caller's, the window's events alone feed the game.
     CInputSession ownInput(RInputRun{run.headless, false, {}, {}});
     CInputSession* input = run.input;

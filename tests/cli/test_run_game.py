@@ -132,13 +132,43 @@ class RunGame(unittest.TestCase):
             self.assertEqual(f.read(), b"the user's own")
         self.assertFalse(os.path.exists(os.path.join(self.dir.name, "made.txt")))
 
+    def test_particle_systems_update_each_step_and_draw_at_their_depth(self):
+        # One system updated by the loop after each end step, one left to the game; a white
+        # square particle at (100, 100) on a black room, drawn under a red instance's sprite
+        # only where the system lies deeper.
+        emitter = gf.Object(events=events(
+            create="ps = part_system_create(); pt = part_type_create(); part_type_life(pt, 4, 4);"
+                   "part_particles_create(ps, 10, 0, pt, 1); ps2 = part_system_create();"
+                   "part_system_automatic_update(ps2, 0); part_system_depth(ps2, 5);"
+                   "part_particles_create(ps2, 10, 0, pt, 1); sq = part_type_create();"
+                   "part_type_shape(sq, pt_shape_square); part_type_life(sq, 1000, 1000);"
+                   "part_particles_create(ps2, 100, 100, sq, 1)",
+            end='show_debug_message(string(part_particles_count(ps)) + " "'
+                ' + string(part_particles_count(ps2)))',
+            draw="draw_set_color(c_red); draw_rectangle(90, 90, 95, 95, 0)"))
+        room = gf.Room(show_colour=True, colour=0,
+                       instances=[gf.Instance(0, 0, 0, 100001)])
+        game = gf.Game(objects=[("emitter", emitter)], rooms=[("rm", room)],
+                       last_instance_id=100001)
+        status, out, err = self.run_game(game, "--steps", "6", "--seed", "3",
+                                         "--capture", "2:frame.png")
+        self.assertEqual(status, 0, err)
+        self.assertEqual(out.splitlines(), ["1 2"] * 4 + ["0 2"] * 2)
+        width, height, rows = read_png(os.path.join(self.dir.name, "frame.png"))
+        # The instance (depth 0) draws over the system of depth 5.
+        self.assertEqual(rows[92][92][:3], (255, 0, 0))
+        self.assertEqual(rows[100][100][:3], (255, 255, 255))
+        self.assertEqual(rows[77][77][:3], (255, 255, 255))
+        self.assertEqual(rows[75][75][:3], (0, 0, 0))
+
     def test_info_lists_unimplemented_functions_the_game_calls(self):
         caller = gf.Object(events={
             3: [(0, gf.Event([
                 gf.Action(argument_texts=["surface_create(8, 8); surface_create(4, 4);"
                                           "instance_create(0, 0, 0); my_helper(1)"]),
-                gf.Action(kind=0, execution_type=1, function_name="action_partsyst_create",
-                          argument_count=1, argument_kinds=[0], argument_texts=["1"]),
+                gf.Action(kind=0, execution_type=1, function_name="action_show_video",
+                          argument_count=3, argument_kinds=[1, 0, 0],
+                          argument_texts=["v.avi", "0", "0"]),
             ]))]})
         game = gf.Game(objects=[("o", caller)], rooms=[("rm", gf.Room(code="mplay_session_end()"))],
                        scripts=[("my_helper", gf.Script("mplay_init_ipx()")),
@@ -155,7 +185,7 @@ class RunGame(unittest.TestCase):
         # By name; instance_create and surface_create are implemented, my_helper and
         # draw_text are scripts.
         self.assertEqual(listed, [
-            "function_not_implemented action_partsyst_create 1",
+            "function_not_implemented action_show_video 1",
             "function_not_implemented mplay_init_ipx 1",
             "function_not_implemented mplay_player_find 1",
             "function_not_implemented mplay_session_end 1",
