@@ -1,11 +1,11 @@
 #include "graphics/BM32_File.h"
 
+#include "data/BM32_PNG.h"
+#include "data/Support_Stream.h"
 #include "platform/Image_BMP.h"
 #include "platform/Image_GIF.h"
 #include "platform/Image_JPEG.h"
 #include "platform/Image_PNG.h"
-#include "data/BM32_PNG.h"
-#include "data/Support_Stream.h"
 #include "platform/Support_File.h"
 
 #include <algorithm>
@@ -99,7 +99,8 @@ bool LoadGifFrames(const std::string& path, std::vector<TBitmap32>& frames) {
 bool SaveImageFile(const TBitmap32& image, const std::string& path, bool png) {
     if (image.Empty()) return false;
     if (png || LowerExtension(path) == ".png") return PNG_Save(image, path);
-    const std::vector<uint8_t> bmp = platform::EncodeBMP(image.width, image.height, image.pixels.data());
+    const std::vector<uint8_t> bmp =
+        platform::EncodeBMP(image.width, image.height, image.pixels.data());
     return !bmp.empty() && platform::WriteFileReplacing(path, bmp.data(), bmp.size());
 }
 

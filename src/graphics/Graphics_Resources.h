@@ -4,8 +4,8 @@
 // from grabbed images (the screen, surfaces), so that every such path treats images alike.
 #pragma once
 
-#include "data/Background_Class.h"
 #include "data/BM32_Bitmap.h"
+#include "data/Background_Class.h"
 #include "data/Sprite_Class.h"
 
 #include <cstdint>

@@ -406,8 +406,7 @@ void F_timeline_moment_clear(CInstance*, CInstance*, int, RValue&, RValue* a) {
 
 // Appends a code action to the event and prepares it at once, with the event named for the
 // error message.
-void AddCodeAction(CEvent& event, const RValue& code, int32_t owner, int32_t type,
-                   int32_t number) {
+void AddCodeAction(CEvent& event, const RValue& code, int32_t owner, int32_t type, int32_t number) {
     event.actions.push_back(CreateCodeAction(ArgText(&code, 0)));
     Event_PrepareActions(event, owner, type, number);
 }

@@ -53,8 +53,7 @@ void SpriteChanged(int32_t sprite) {
 bool ReplaceFromImage(int32_t index, const std::string& path, int32_t count, bool removeback,
                       bool smooth, int32_t xorigin, int32_t yorigin) {
     CSprite loaded;
-    if (!Sprite_LoadImage(loaded, path, count, removeback, smooth, xorigin, yorigin))
-        return false;
+    if (!Sprite_LoadImage(loaded, path, count, removeback, smooth, xorigin, yorigin)) return false;
     CSprite& sprite = *GameSprites().Get(index);
     Sprite_FreeTextures(sprite);
     sprite = std::move(loaded);
@@ -73,8 +72,8 @@ bool ReplaceFromSpriteFile(int32_t index, const std::string& path) {
     return ok;
 }
 
-bool ReplaceBackgroundFromImage(CBackground& background, const std::string& path,
-                                bool removeback, bool smooth) {
+bool ReplaceBackgroundFromImage(CBackground& background, const std::string& path, bool removeback,
+                                bool smooth) {
     CBackground loaded;
     if (!Background_LoadImage(loaded, path, removeback, smooth)) return false;
     Background_FreeTexture(background);
@@ -100,9 +99,8 @@ void SaveImage(const CSprite* sprite, const CBackground* background, const TBitm
         return;
     }
     if (!name.IsString() || name.Str().empty()) {
-        ReportRuntimeError(std::string("Trying to save ") + kind +
-                               " bitmap to empty image file name.",
-                           false);
+        ReportRuntimeError(
+            std::string("Trying to save ") + kind + " bitmap to empty image file name.", false);
         return;
     }
     const std::optional<std::string> path = GameHostPath(name.Str());
@@ -149,8 +147,8 @@ void F_sprite_create_from_screen(CInstance*, CInstance*, int, RValue& r, RValue*
         r.SetReal(-1);
         return;
     }
-    r.SetReal(Sprite_CreateFromImage(std::move(*image), ArgFlag(a, 4), ArgFlag(a, 5),
-                                     ArgInt(a, 6), ArgInt(a, 7)));
+    r.SetReal(Sprite_CreateFromImage(std::move(*image), ArgFlag(a, 4), ArgFlag(a, 5), ArgInt(a, 6),
+                                     ArgInt(a, 7)));
 }
 
 void F_sprite_add_from_screen(CInstance*, CInstance*, int, RValue&, RValue* a) {
@@ -268,9 +266,8 @@ void F_sprite_merge(CInstance*, CInstance*, int, RValue&, RValue* a) {
 void F_sprite_save(CInstance*, CInstance*, int, RValue&, RValue* a) {
     const CSprite* sprite = GameSprites().Get(ArgInt(a, 0));
     const int32_t sub = ArgInt(a, 1);
-    const TBitmap32* image = sprite && sub >= 0 && sub < sprite->ImageCount()
-                                 ? &sprite->images[size_t(sub)]
-                                 : nullptr;
+    const TBitmap32* image =
+        sprite && sub >= 0 && sub < sprite->ImageCount() ? &sprite->images[size_t(sub)] : nullptr;
     SaveImage(sprite, nullptr, image, a[2], false, "sprite");
 }
 
@@ -354,7 +351,8 @@ double Fraction(double part, double whole) {
 void Gradient(TBitmap32& image, int32_t c1, int32_t c2, int32_t kind) {
     const int32_t w = image.width, h = image.height;
     auto set = [&](int32_t x, int32_t y, uint32_t word) {
-        if (x >= 0 && x < w && y >= 0 && y < h) image.pixels[size_t(y) * size_t(w) + size_t(x)] = word;
+        if (x >= 0 && x < w && y >= 0 && y < h)
+            image.pixels[size_t(y) * size_t(w) + size_t(x)] = word;
     };
     const int32_t n = std::min(w, h) / 2;
     switch (kind) {
@@ -365,7 +363,8 @@ void Gradient(TBitmap32& image, int32_t c1, int32_t c2, int32_t kind) {
         }
         return;
     case 1:
-        for (int32_t y = 0; y < h; ++y) image.FillRect(0, y, w, 1, Between(c1, c2, Fraction(y, h)), 0);
+        for (int32_t y = 0; y < h; ++y)
+            image.FillRect(0, y, w, 1, Between(c1, c2, Fraction(y, h)), 0);
         return;
     case 2:
         // The last of the nested rectangles (i, i) .. (w - i, h - i) covering a pixel paints it.
@@ -389,7 +388,8 @@ void Gradient(TBitmap32& image, int32_t c1, int32_t c2, int32_t kind) {
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) {
                 if (!inside(0, x, y)) continue;
-                int32_t lo = 0, hi = n; // the ellipses are nested: the last inside is found by halving
+                int32_t lo = 0,
+                        hi = n; // the ellipses are nested: the last inside is found by halving
                 while (lo < hi) {
                     const int32_t mid = lo + (hi - lo + 1) / 2;
                     if (inside(mid, x, y))
@@ -497,7 +497,8 @@ void F_background_replace(CInstance*, CInstance*, int, RValue&, RValue* a) {
 }
 
 void F_background_replace_background(CInstance*, CInstance*, int, RValue&, RValue* a) {
-    if (CBackground* back = BackgroundToReplace(a)) ReplaceBackgroundFromFile(*back, ReadPath(a[1]));
+    if (CBackground* back = BackgroundToReplace(a))
+        ReplaceBackgroundFromFile(*back, ReadPath(a[1]));
 }
 
 void F_background_delete(CInstance*, CInstance*, int, RValue&, RValue* a) {

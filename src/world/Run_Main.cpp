@@ -510,7 +510,8 @@ void Run_TimeLines() {
             const int count = int(m.size());
             if (v > 0) {
                 int i = 0;
-                while (i < count && (inclusive ? m[size_t(i)].step < pos : m[size_t(i)].step <= pos))
+                while (i < count &&
+                       (inclusive ? m[size_t(i)].step < pos : m[size_t(i)].step <= pos))
                     ++i;
                 return i;
             }
@@ -527,7 +528,8 @@ void Run_TimeLines() {
             Event_PerformMoment(inst, inst, timeLine, i);
             now = GameTimeLine(timeLine);
             if (!now) break;
-            const bool unchanged = size_t(i) < now->moments.size() && now->moments[size_t(i)].step == step;
+            const bool unchanged =
+                size_t(i) < now->moments.size() && now->moments[size_t(i)].step == step;
             i = unchanged ? i + (v > 0 ? 1 : -1) : next(now->moments, step, false);
         }
         // Looping, with the fields as the moments left them.

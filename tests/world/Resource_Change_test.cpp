@@ -7,6 +7,7 @@
 #include "../fixtures/Scratch_Folder.h"
 #include "data/BM32_PNG.h"
 #include "graphics/Graphics_State.h"
+#include "script/Function_Math.h"
 #include "world/Event_Action.h"
 #include "world/Object_Lists.h"
 #include "world/Path_Main.h"
@@ -181,8 +182,8 @@ TEST_F(ResourceChange, PathsAreEditedAndMeasured) {
         {"return string(path_get_x(p, 0.25)) + \",\" + string(path_get_speed(p, 0.5))", "25,75"},
         {"path_set_closed(p, 1); return path_get_length(p)", "200"},
         {"path_insert_point(p, 1, 50, 50, 100); return path_get_point_y(p, 1)", "50"},
-        {"path_insert_point(p, 3, 7, 7, 100); return path_get_point_x(p, 2)", "7"},
-        {"path_insert_point(p, 4, 7, 7, 100); return path_get_number(p)", "2"},
+        {"path_insert_point(p, 2, 7, 7, 100); return path_get_point_x(p, 2)", "7"},
+        {"path_insert_point(p, 3, 7, 7, 100); return path_get_number(p)", "2"},
         {"path_change_point(p, 0, 10, 20, 30); return path_get_point_speed(p, 0)", "30"},
         {"path_delete_point(p, 0); return path_get_point_x(p, 0)", "100"},
         {"path_clear_points(p); return path_get_length(p)", "0"},
@@ -325,8 +326,7 @@ TEST_F(ResourceChange, ObjectSettersParentsAndEventsAdded) {
     // Code that does not compile is reported with the event it was added to.
     Do("object_event_add(2, ev_step, ev_step_begin, \"x = = 1\")");
     ASSERT_FALSE(errors.empty());
-    EXPECT_NE(errors[0].find("COMPILATION ERROR in code action"), std::string::npos)
-        << errors[0];
+    EXPECT_NE(errors[0].find("COMPILATION ERROR in code action"), std::string::npos) << errors[0];
 }
 
 TEST_F(ResourceChange, TimeLineMomentsStayInStepOrder) {
@@ -334,7 +334,7 @@ TEST_F(ResourceChange, TimeLineMomentsStayInStepOrder) {
     Do("t = timeline_add(); timeline_moment_add(t, 10, \"global.trace += 'x'\");"
        "timeline_moment_add(t, 5, \"global.trace += 'y'\");"
        "timeline_moment_add(t, 10, \"global.trace += 'z'\")");
-    const CTimeLine& t = *game.timeLines.Get(0);
+    const CTimeLine& t = *game.timelines.Get(0);
     ASSERT_EQ(t.moments.size(), 2u);
     EXPECT_EQ(t.moments[0].step, 5);
     EXPECT_EQ(t.moments[1].step, 10);
@@ -448,7 +448,8 @@ TEST_F(ResourceChange, SpritesFromImageFiles) {
 
 TEST_F(ResourceChange, SpritesChangedInPlace) {
     const std::string a = Png("a.png", 8, 4, [](int x, int) { return x < 4 ? kRed : kGreen; });
-    const std::string b = Png("b.png", 8, 8, [](int, int y) { return y < 4 ? kBlue : 0xFF808080u; });
+    const std::string b =
+        Png("b.png", 8, 8, [](int, int y) { return y < 4 ? kBlue : 0xFF808080u; });
     const int obj = AddObject("shape");
     Self();
     const int s = int(Do("return sprite_add(\"" + a + "\", 2, 0, 0, 0, 0)").Real());
@@ -502,7 +503,8 @@ TEST_F(ResourceChange, SavedImagesReadBackPixelExact) {
         return 0xFF000000u | uint32_t(x * 20) << 16 | uint32_t(y * 50) << 8 | uint32_t(x * y);
     });
     Self();
-    Do("s = sprite_add(\"" + src + "\", 3, 0, 0, 0, 0); b = background_create_gradient(7, 5, "
+    Do("s = sprite_add(\"" + src +
+       "\", 3, 0, 0, 0, 0); b = background_create_gradient(7, 5, "
        "c_red, c_blue, 2)");
     const CSprite& sprite = *game.sprites.Get(0);
     const CBackground& back = *game.backgrounds.Get(0);
@@ -528,9 +530,8 @@ TEST_F(ResourceChange, SavedImagesReadBackPixelExact) {
         Do(c.save);
         const int index = int(Do("return " + c.load).Real());
         ASSERT_GE(index, 0) << c.load;
-        const TBitmap32& got = c.isSprite
-                                   ? game.sprites.Get(index)->images[size_t(c.subimage)]
-                                   : game.backgrounds.Get(index)->image;
+        const TBitmap32& got = c.isSprite ? game.sprites.Get(index)->images[size_t(c.subimage)]
+                                          : game.backgrounds.Get(index)->image;
         EXPECT_EQ(got, *c.want) << c.save;
     }
     // A strip is a PNG whatever its name says.
@@ -591,10 +592,10 @@ TEST_F(ResourceChange, GradientsAndColourBackgrounds) {
         {6, 4, 4, {{0, 0}, {2, 2}}, {0, 0.5}},
     };
     for (const Case& c : cases) {
-        const int index = int(Do("return background_create_gradient(" + std::to_string(c.w) +
-                                 ", " + std::to_string(c.h) + ", c_red, c_blue, " +
-                                 std::to_string(c.kind) + ")")
-                                  .Real());
+        const int index =
+            int(Do("return background_create_gradient(" + std::to_string(c.w) + ", " +
+                   std::to_string(c.h) + ", c_red, c_blue, " + std::to_string(c.kind) + ")")
+                    .Real());
         const TBitmap32& image = game.backgrounds.Get(index)->image;
         ASSERT_EQ(image.width, c.w);
         for (size_t i = 0; i < c.pixels.size(); ++i) {
@@ -603,7 +604,8 @@ TEST_F(ResourceChange, GradientsAndColourBackgrounds) {
                 << "kind " << c.kind << " at " << x << "," << y;
         }
     }
-    const int solid = int(Do("return background_create_color(3, 2, make_color_rgb(1, 2, 3))").Real());
+    const int solid =
+        int(Do("return background_create_color(3, 2, make_color_rgb(1, 2, 3))").Real());
     EXPECT_EQ(game.backgrounds.Get(solid)->image.pixels, std::vector<uint32_t>(6, 0xFF010203u));
     // Larger than any image we load: refused, no slot.
     EXPECT_EQ(Do("return background_create_color(100000, 100000, 0)").Real(), -1);

@@ -37,16 +37,25 @@ TEST_F(ResourceScreen, TexturesFollowEveryChangeAndAreFreedWithTheirResources) {
     const int clear = SolidSprite(4, 4, 0xFF000000u);
     Self();
     // Merging, taking alpha and replacing change what is drawn at once.
-    Do("sprite_merge(" + std::to_string(red) + ", " + std::to_string(green) + ");"
-       "draw_sprite(" + std::to_string(red) + ", 1, 0, 0);"
-       "s = sprite_duplicate(" + std::to_string(red) + ");"
-       "sprite_set_alpha_from_sprite(s, " + std::to_string(clear) + ");"
+    Do("sprite_merge(" + std::to_string(red) + ", " + std::to_string(green) +
+       ");"
+       "draw_sprite(" +
+       std::to_string(red) +
+       ", 1, 0, 0);"
+       "s = sprite_duplicate(" +
+       std::to_string(red) +
+       ");"
+       "sprite_set_alpha_from_sprite(s, " +
+       std::to_string(clear) +
+       ");"
        "draw_sprite(s, 0, 4, 0);"
        "b = background_create_color(4, 4, c_blue); draw_background(b, 8, 0);"
-       "sprite_assign(s, " + std::to_string(green) + "); draw_sprite(s, 0, 12, 0)");
+       "sprite_assign(s, " +
+       std::to_string(green) + "); draw_sprite(s, 0, 12, 0)");
     RImage want = Filled(16, 12, kBlack);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 16; ++x) want.At(x, y) = x < 4 ? kGreen : x < 8 ? kBlack : x < 12 ? kBlue : kGreen;
+        for (int x = 0; x < 16; ++x)
+            want.At(x, y) = x < 4 ? kGreen : x < 8 ? kBlack : x < 12 ? kBlue : kGreen;
     EXPECT_EQ(Screen(), want);
     const CSprite& merged = *game.sprites.Get(red);
     ASSERT_EQ(merged.textures.size(), 2u);
@@ -58,7 +67,8 @@ TEST_F(ResourceScreen, TexturesFollowEveryChangeAndAreFreedWithTheirResources) {
     const int live = LiveTextures();
     int table = 0;
     for (int i = 0; i < 100; ++i) {
-        Do("s = sprite_duplicate(" + std::to_string(red) + "); sprite_merge(s, s);"
+        Do("s = sprite_duplicate(" + std::to_string(red) +
+           "); sprite_merge(s, s);"
            "t = sprite_create_from_screen(0, 0, 4, 4, 0, 0, 0, 0);"
            "sprite_add_from_screen(t, 0, 0, 8, 8, 1, 1); sprite_assign(t, s);"
            "sprite_set_alpha_from_sprite(t, s); sprite_collision_mask(t, 1, 0, 0, 0, 0, 0, 0, 0);"
@@ -81,7 +91,8 @@ TEST_F(ResourceScreen, SpritesAndBackgroundsGrabbedFromTheScreen) {
     words[11 * 16] = kBlue;
     const int picture = Sprite(16, 12, 0, 0, {words});
     Self();
-    Do("draw_sprite(" + std::to_string(picture) + ", 0, 0, 0);"
+    Do("draw_sprite(" + std::to_string(picture) +
+       ", 0, 0, 0);"
        "s = sprite_create_from_screen(6, 2, 4, 3, 0, 0, 1, 2);"
        "sprite_add_from_screen(s, 0, 0, 16, 12, 0, 0);"
        "k = sprite_create_from_screen(0, 9, 4, 3, 1, 0, 0, 0);"
@@ -89,8 +100,9 @@ TEST_F(ResourceScreen, SpritesAndBackgroundsGrabbedFromTheScreen) {
        "n = sprite_create_from_screen(20, 20, 4, 4, 0, 0, 0, 0)");
     const CSprite& s = *game.sprites.Get(int(Do("return s").Real()));
     ASSERT_EQ(s.ImageCount(), 2);
-    EXPECT_EQ(s.images[0].pixels, std::vector<uint32_t>({kRed, kRed, kGreen, kGreen, kRed, kRed,
-                                                         kGreen, kGreen, kRed, kRed, kGreen, kGreen}));
+    EXPECT_EQ(s.images[0].pixels,
+              std::vector<uint32_t>({kRed, kRed, kGreen, kGreen, kRed, kRed, kGreen, kGreen, kRed,
+                                     kRed, kGreen, kGreen}));
     EXPECT_EQ(s.xOrigin, 1);
     EXPECT_EQ(s.yOrigin, 2);
     EXPECT_EQ(s.bbox, (RBox{0, 0, 3, 2}));
@@ -124,9 +136,10 @@ TEST_F(ResourceScreen, ASpriteChangedOrDeletedByTheDrawEventDrawingIt) {
     AddCode(changer, kEvDraw, 0,
             "draw_sprite(sprite_index, 0, x, y); sprite_assign(sprite_index, " +
                 std::to_string(green) + "); draw_sprite(sprite_index, 0, x + 4, y)");
-    AddCode(deleter, kEvDraw, 0,
-            "if (sprite_exists(sprite_index)) sprite_delete(sprite_index);"
-            "draw_sprite(sprite_index, 0, x, y); global.trace += string(sprite_exists(sprite_index))");
+    AddCode(
+        deleter, kEvDraw, 0,
+        "if (sprite_exists(sprite_index)) sprite_delete(sprite_index);"
+        "draw_sprite(sprite_index, 0, x, y); global.trace += string(sprite_exists(sprite_index))");
     const int32_t blueTexture = game.sprites.Get(blue)->textures[0];
     Start();
     Place(changer, 0, 0)->depth = 0;
