@@ -39,6 +39,14 @@ template <class T> class CResourceList {
         items_.push_back(std::move(item));
         names_.push_back(std::move(name));
     }
+    // Fills the empty slot i with a resource named as AddNew names one; false when i is outside
+    // the list or the slot is taken.
+    bool Fill(int i, std::unique_ptr<T> item) {
+        if (i < 0 || i >= Count() || items_[size_t(i)]) return false;
+        items_[size_t(i)] = std::move(item);
+        names_[size_t(i)] = "__new" + kind_ + std::to_string(i);
+        return true;
+    }
     void Delete(int i) {
         if (i < 0 || i >= Count()) return;
         items_[size_t(i)].reset();

@@ -1,10 +1,12 @@
 #include "graphics/BM32_File.h"
 
+#include "data/BM32_PNG.h"
+#include "data/Support_Stream.h"
 #include "platform/Image_BMP.h"
 #include "platform/Image_GIF.h"
 #include "platform/Image_JPEG.h"
 #include "platform/Image_PNG.h"
-#include "data/Support_Stream.h"
+#include "platform/Support_File.h"
 
 #include <algorithm>
 
@@ -92,6 +94,14 @@ bool DecodeGifFrames(const std::vector<uint8_t>& bytes, std::vector<TBitmap32>& 
 bool LoadGifFrames(const std::string& path, std::vector<TBitmap32>& frames) {
     CStream file;
     return file.LoadFromFile(path) && DecodeGifFrames(file.Bytes(), frames);
+}
+
+bool SaveImageFile(const TBitmap32& image, const std::string& path, bool png) {
+    if (image.Empty()) return false;
+    if (png || LowerExtension(path) == ".png") return PNG_Save(image, path);
+    const std::vector<uint8_t> bmp =
+        platform::EncodeBMP(image.width, image.height, image.pixels.data());
+    return !bmp.empty() && platform::WriteFileReplacing(path, bmp.data(), bmp.size());
 }
 
 } // namespace quarrow

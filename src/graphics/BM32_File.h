@@ -32,4 +32,9 @@ bool LoadImageFile(const std::string& path, TBitmap32& out);
 bool DecodeGifFrames(const std::vector<uint8_t>& bytes, std::vector<TBitmap32>& frames);
 bool LoadGifFrames(const std::string& path, std::vector<TBitmap32>& frames);
 
+// Writes the image under a temporary name and renames it to `path`: a PNG keeping the alpha
+// when the extension is ".png" in any case or `png` is set, a 32-bit BMP otherwise. False for
+// an empty image or a file that cannot be written.
+bool SaveImageFile(const TBitmap32& image, const std::string& path, bool png = false);
+
 } // namespace quarrow

@@ -16,11 +16,16 @@
 #include "script/Function_Args.h"
 #include "script/Function_Math.h"
 #include "script/Script_Main.h"
+#include "world/Event_Action.h"
 #include "world/Object_Lists.h"
+#include "world/Path_Class.h"
+#include "world/Path_Main.h"
+#include "world/Room_Class.h"
 #include "world/Run_Global.h"
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace quarrow {
 
@@ -231,6 +236,440 @@ void F_script_execute(CInstance* self, CInstance* other, int argc, RValue& r, RV
     }
 }
 
+// ---- paths ----
+
+// The path of a[0] after an edit: its curve is made again when next asked for.
+template <class F> void EditPath(const RValue* a, F edit) {
+    const int32_t index = ArgInt(a, 0);
+    CPath* path = GamePaths().Get(index);
+    if (!path) return;
+    edit(*path);
+    Path_Changed(index);
+}
+
+RPathPoint PointArgs(const RValue* a, int i) {
+    return RPathPoint{ArgReal(a, i), ArgReal(a, i + 1), ArgReal(a, i + 2)};
+}
+
+void F_path_get_length(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+    const CPathCurve* curve = Path_Curve(ArgInt(a, 0));
+    r.SetReal(curve ? curve->Length() : -1);
+}
+
+template <double RPathPoint::*F> void PathAt(RValue& r, RValue* a) {
+    const CPathCurve* curve = Path_Curve(ArgInt(a, 0));
+    r.SetReal(curve ? curve->Position(ArgReal(a, 1)).*F : -1);
+}
+void F_path_get_x(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+    PathAt<&RPathPoint::x>(r, a);
+}
+void F_path_get_y(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+    PathAt<&RPathPoint::y>(r, a);
+}
+void F_path_get_speed(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+    PathAt<&RPathPoint::speed>(r, a);
+}
+
+void F_path_set_kind(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    EditPath(a, [&](CPath& p) { Path_SetKind(p, ArgInt(a, 1)); });
+}
+void F_path_set_closed(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    EditPath(a, [&](CPath& p) { p.closed = ArgFlag(a, 1); });
+}
+void F_path_set_precision(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    EditPath(a, [&](CPath& p) { Path_SetPrecision(p, ArgInt(a, 1)); });
+}
+
+void F_path_add(CInstance*, CInstance*, int, RValue& r, RValue*) {
+    r.SetReal(GamePaths().AddNew());
+}
+
+void F_path_duplicate(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+    const CPath* path = GamePaths().Get(ArgInt(a, 0));
+    if (!path) {
+        ReportRuntimeError("Trying to duplicate non-existing path.", false);
+        return;
+    }
+    r.SetReal(GamePaths().AddNew(std::make_unique<CPath>(*path)));
+}
+
+// Slot `index` of the table becomes a copy of resource `from` (made when the slot is empty);
+// false when `from` does not exist or the slot lies outside the table.
+template <class T> bool AssignSlot(CResourceList<T>& table, int32_t index, int32_t from) {
+    const T* source = table.Get(from);
+    if (!source || index < 0 || index >= table.Count()) return false;
+    if (index == from) return true;
+    if (!table.Exists(index)) table.Fill(index, std::make_unique<T>());
+    *table.Get(index) = *source;
+    return true;
+}
+
+void F_path_assign(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    const int32_t index = ArgInt(a, 0);
+    if (!AssignSlot(GamePaths(), index, ArgInt(a, 1))) {
+        ReportRuntimeError("Error assigning a path.", false);
+        return;
+    }
+    Path_Changed(index);
+}
+
+void F_path_append(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    const int32_t index = ArgInt(a, 0);
+    CPath* path = GamePaths().Get(index);
+    if (!path) {
+        ReportRuntimeError("Appending to non-existing path.", false);
+        return;
+    }
+    const CPath* other = GamePaths().Get(ArgInt(a, 1));
+    if (!other) {
+        ReportRuntimeError("Appending a non-existing path.", false);
+        return;
+    }
+    // A copy, since a path may be appended to itself.
+    const std::vector<RPathPoint> points = other->points;
+    path->points.insert(path->points.end(), points.begin(), points.end());
+    Path_Changed(index);
+}
+
+void F_path_delete(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    const int32_t index = ArgInt(a, 0);
+    if (!GamePaths().Exists(index)) {
+        ReportRuntimeError("Trying to delete non-existing path.", false);
+        return;
+    }
+    // Instances following it stop moving along it: the curve is asked for at every step.
+    GamePaths().Delete(index);
+    Path_Changed(index);
+}
+
+void F_path_add_point(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    EditPath(a, [&](CPath& p) { p.points.push_back(PointArgs(a, 1)); });
+}
+void F_path_insert_point(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    EditPath(a, [&](CPath& p) { Path_InsertPoint(p, ArgInt(a, 1), PointArgs(a, 2)); });
+}
+void F_path_change_point(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    EditPath(a, [&](CPath& p) { Path_ChangePoint(p, ArgInt(a, 1), PointArgs(a, 2)); });
+}
+void F_path_delete_point(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    EditPath(a, [&](CPath& p) { Path_DeletePoint(p, ArgInt(a, 1)); });
+}
+void F_path_clear_points(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    EditPath(a, [](CPath& p) { p.points.clear(); });
+}
+void F_path_reverse(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    EditPath(a, [](CPath& p) { Path_Reverse(p); });
+}
+void F_path_mirror(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    EditPath(a, [](CPath& p) { Path_Mirror(p); });
+}
+void F_path_flip(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    EditPath(a, [](CPath& p) { Path_Flip(p); });
+}
+void F_path_rotate(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    EditPath(a, [&](CPath& p) { Path_Rotate(p, ArgReal(a, 1)); });
+}
+void F_path_scale(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    EditPath(a, [&](CPath& p) { Path_Scale(p, ArgReal(a, 1), ArgReal(a, 2)); });
+}
+void F_path_shift(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    EditPath(a, [&](CPath& p) { Path_Shift(p, ArgReal(a, 1), ArgReal(a, 2)); });
+}
+
+// ---- time lines ----
+
+void F_timeline_clear(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    if (CTimeLine* t = GameTimeLine(ArgInt(a, 0))) t->moments.clear();
+}
+
+void F_timeline_add(CInstance*, CInstance*, int, RValue& r, RValue*) {
+    r.SetReal(GameTimeLines().AddNew());
+}
+
+void F_timeline_delete(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    const int32_t index = ArgInt(a, 0);
+    if (!GameTimeLines().Exists(index)) {
+        ReportRuntimeError("Trying to delete non-existing timeline.", false);
+        return;
+    }
+    // A moment of it that is running finds its list gone at its next action and ends.
+    GameTimeLines().Delete(index);
+}
+
+void F_timeline_moment_clear(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    CTimeLine* t = GameTimeLine(ArgInt(a, 0));
+    if (!t) return;
+    const int32_t step = ArgInt(a, 1);
+    for (RMoment& m : t->moments)
+        if (m.step == step) m.event.actions.clear();
+}
+
+// Appends a code action to the event and prepares it at once, with the event named for the
+// error message.
+void AddCodeAction(CEvent& event, const RValue& code, int32_t owner, int32_t type, int32_t number) {
+    event.actions.push_back(CreateCodeAction(ArgText(&code, 0)));
+    Event_PrepareActions(event, owner, type, number);
+}
+
+void F_timeline_moment_add(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    const int32_t index = ArgInt(a, 0);
+    CTimeLine* t = GameTimeLine(index);
+    if (!t) return;
+    const int32_t step = ArgInt(a, 1);
+    auto at = std::find_if(t->moments.begin(), t->moments.end(),
+                           [&](const RMoment& m) { return m.step == step; });
+    if (at == t->moments.end()) {
+        at = std::find_if(t->moments.begin(), t->moments.end(),
+                          [&](const RMoment& m) { return m.step > step; });
+        RMoment moment;
+        moment.step = step;
+        at = t->moments.insert(at, std::move(moment));
+    }
+    AddCodeAction(at->event, a[2], index, kEvTimeLineMoment, step);
+}
+
+// ---- objects ----
+
+// Parents or events changed: the per-event lists and every run-time room's family lists
+// follow.
+void ObjectsChanged() {
+    ObjectLists_Rebuild();
+    RWorld& w = World();
+    bool current = false;
+    for (std::unique_ptr<CRunRoom>& room : w.rooms)
+        if (room) {
+            room->RebuildObjectLists();
+            current = current || room.get() == w.room;
+        }
+    if (w.room && !current) w.room->RebuildObjectLists();
+}
+
+template <class F> void SetObject(const RValue* a, F set) {
+    if (CObject* o = GameObject(ArgInt(a, 0))) set(*o);
+}
+
+void F_object_set_sprite(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    SetObject(a, [&](CObject& o) { o.sprite = ArgInt(a, 1); });
+}
+void F_object_set_solid(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    SetObject(a, [&](CObject& o) { o.solid = ArgFlag(a, 1); });
+}
+void F_object_set_visible(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    SetObject(a, [&](CObject& o) { o.visible = ArgFlag(a, 1); });
+}
+void F_object_set_depth(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    SetObject(a, [&](CObject& o) { o.depth = ArgInt(a, 1); });
+}
+void F_object_set_persistent(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    SetObject(a, [&](CObject& o) { o.persistent = ArgFlag(a, 1); });
+}
+void F_object_set_mask(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    SetObject(a, [&](CObject& o) { o.mask = ArgInt(a, 1); });
+}
+
+void F_object_set_parent(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    const int32_t index = ArgInt(a, 0);
+    CObject* o = GameObject(index);
+    if (!o) return;
+    const int32_t parent = ArgInt(a, 1);
+    if (parent >= 0 && !GameObject(parent)) {
+        ReportRuntimeError("Setting a non-existing parent.", false);
+        return;
+    }
+    if (parent == index || (parent >= 0 && Object_IsAncestor(parent, index))) {
+        ReportRuntimeError("Creating a cycle in the parent relation.", false);
+        return;
+    }
+    o->parent = parent;
+    ObjectsChanged();
+}
+
+void F_object_add(CInstance*, CInstance*, int, RValue& r, RValue*) {
+    r.SetReal(GameObjects().AddNew());
+    ObjectsChanged();
+}
+
+void F_object_delete(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    const int32_t index = ArgInt(a, 0);
+    if (!GameObject(index)) {
+        ReportRuntimeError("Trying to delete non-existing object.", false);
+        return;
+    }
+    // An event of it that is running finds its list gone at its next action and ends; its
+    // instances stay, with no events.
+    GameObjects().Delete(index);
+    ObjectsChanged();
+}
+
+void F_object_event_clear(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    CObject* o = GameObject(ArgInt(a, 0));
+    const int32_t type = ArgInt(a, 1), number = ArgInt(a, 2);
+    if (!o || type < 0 || type >= CObject::kEventTypes || number < 0) return;
+    std::vector<CEvent>& list = o->events[size_t(type)];
+    if (size_t(number) < list.size()) list[size_t(number)].actions.clear();
+    ObjectsChanged();
+}
+
+void F_object_event_add(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    const int32_t index = ArgInt(a, 0);
+    CObject* o = GameObject(index);
+    if (!o) return;
+    const int32_t type = ArgInt(a, 1), number = ArgInt(a, 2);
+    CEvent* event = o->GetEvent(type, number);
+    if (!event) return;
+    AddCodeAction(*event, a[3], index, type, number);
+    ObjectsChanged();
+}
+
+// ---- rooms ----
+
+template <class F> void SetRoom(const RValue* a, F set) {
+    if (CRoom* room = GameRooms().Get(ArgInt(a, 0))) set(*room);
+}
+
+void F_room_set_width(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    SetRoom(a, [&](CRoom& r) { r.width = ArgInt(a, 1); });
+}
+void F_room_set_height(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    SetRoom(a, [&](CRoom& r) { r.height = ArgInt(a, 1); });
+}
+void F_room_set_caption(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    SetRoom(a, [&](CRoom& r) { r.caption = ArgText(a, 1); });
+}
+void F_room_set_persistent(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    SetRoom(a, [&](CRoom& r) { r.persistent = ArgFlag(a, 1); });
+}
+void F_room_set_code(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    SetRoom(a, [&](CRoom& r) { r.creationCode = ArgText(a, 1); });
+}
+void F_room_set_background_color(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    SetRoom(a, [&](CRoom& r) {
+        r.colour = ArgColour(a, 1);
+        r.showColour = ArgFlag(a, 2);
+    });
+}
+void F_room_set_view_enabled(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    SetRoom(a, [&](CRoom& r) { r.viewsEnabled = ArgFlag(a, 1); });
+}
+
+void F_room_set_background(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    SetRoom(a, [&](CRoom& r) {
+        const int32_t n = ArgInt(a, 1);
+        if (n < 0 || n >= CRoom::kLayers) return;
+        CBack& b = r.backgrounds[size_t(n)];
+        b.visible = ArgFlag(a, 2);
+        b.foreground = ArgFlag(a, 3);
+        b.background = ArgInt(a, 4);
+        b.x = ArgReal(a, 5);
+        b.y = ArgReal(a, 6);
+        b.tileHorizontal = ArgFlag(a, 7);
+        b.tileVertical = ArgFlag(a, 8);
+        b.hspeed = ArgReal(a, 9);
+        b.vspeed = ArgReal(a, 10);
+        b.alpha = ArgReal(a, 11);
+        b.xscale = b.yscale = 1;
+        b.stretch = false;
+    });
+}
+
+void F_room_set_view(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    SetRoom(a, [&](CRoom& r) {
+        const int32_t n = ArgInt(a, 1);
+        if (n < 0 || n >= CRoom::kViews) return;
+        CView& v = r.views[size_t(n)];
+        v.visible = ArgFlag(a, 2);
+        v.viewX = ArgInt(a, 3);
+        v.viewY = ArgInt(a, 4);
+        v.viewWidth = ArgInt(a, 5);
+        v.viewHeight = ArgInt(a, 6);
+        v.portX = ArgInt(a, 7);
+        v.portY = ArgInt(a, 8);
+        v.portWidth = ArgInt(a, 9);
+        v.portHeight = ArgInt(a, 10);
+        v.borderHorizontal = ArgInt(a, 11);
+        v.borderVertical = ArgInt(a, 12);
+        v.speedHorizontal = ArgInt(a, 13);
+        v.speedVertical = ArgInt(a, 14);
+        v.follow = ArgInt(a, 15);
+    });
+}
+
+void F_room_add(CInstance*, CInstance*, int, RValue& r, RValue*) {
+    r.SetReal(GameRooms().AddNew());
+}
+
+void F_room_duplicate(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+    const CRoom* room = GameRooms().Get(ArgInt(a, 0));
+    if (!room) {
+        ReportRuntimeError("Trying to duplicate non-existing room.", false);
+        return;
+    }
+    r.SetReal(GameRooms().AddNew(std::make_unique<CRoom>(*room)));
+}
+
+void F_room_assign(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    if (!AssignSlot(GameRooms(), ArgInt(a, 0), ArgInt(a, 1)))
+        ReportRuntimeError("Error assigning a room.", false);
+}
+
+// Answers the new instance's id.
+void F_room_instance_add(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+    CRoom* room = GameRooms().Get(ArgInt(a, 0));
+    if (!room) return;
+    RRoomInstance placed;
+    placed.x = ArgInt(a, 1);
+    placed.y = ArgInt(a, 2);
+    placed.objectIndex = ArgInt(a, 3);
+    placed.id = ++World().lastInstanceId;
+    room->instances.push_back(std::move(placed));
+    r.SetReal(room->instances.back().id);
+}
+
+void F_room_instance_clear(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    SetRoom(a, [](CRoom& r) { r.instances.clear(); });
+}
+
+// Tiles of the arguments (ind, back, left, top, width, height, x, y, depth) and, with `ext`,
+// (xscale, yscale, alpha).
+void AddTile(RValue& r, const RValue* a, bool ext) {
+    r.SetReal(-1);
+    const int32_t back = ArgInt(a, 1);
+    if (!GameBackground(back)) {
+        ReportRuntimeError("Background does not exist.", false);
+        return;
+    }
+    CRoom* room = GameRooms().Get(ArgInt(a, 0));
+    if (!room) return;
+    RTile tile;
+    tile.background = back;
+    tile.left = ArgInt(a, 2);
+    tile.top = ArgInt(a, 3);
+    tile.width = ArgInt(a, 4);
+    tile.height = ArgInt(a, 5);
+    tile.x = ArgReal(a, 6);
+    tile.y = ArgReal(a, 7);
+    tile.depth = ArgReal(a, 8);
+    if (ext) {
+        tile.xscale = ArgReal(a, 9);
+        tile.yscale = ArgReal(a, 10);
+        tile.alpha = ArgReal(a, 11);
+    }
+    tile.id = ++World().lastTileId;
+    room->tiles.push_back(tile);
+    r.SetReal(tile.id);
+}
+
+void F_room_tile_add(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+    AddTile(r, a, false);
+}
+void F_room_tile_add_ext(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+    AddTile(r, a, true);
+}
+
+void F_room_tile_clear(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    SetRoom(a, [](CRoom& r) { r.tiles.clear(); });
+}
+
 constexpr RFunctionImpl kFunctions[] = {
     {"background_exists", F_background_exists},
     {"background_get_height", F_background_get_height},
@@ -240,8 +679,6 @@ constexpr RFunctionImpl kFunctions[] = {
     {"font_add", F_font_add},
     {"font_add_sprite", F_font_add_sprite},
     {"font_delete", F_font_delete},
-    {"font_replace", F_font_replace},
-    {"font_replace_sprite", F_font_replace_sprite},
     {"font_exists", F_font_exists},
     {"font_get_bold", F_font_get_bold},
     {"font_get_first", F_font_get_first},
@@ -251,6 +688,12 @@ constexpr RFunctionImpl kFunctions[] = {
     {"font_get_name", F_font_get_name},
     {"font_get_size", F_font_get_size},
     {"font_name", F_font_get_name},
+    {"font_replace", F_font_replace},
+    {"font_replace_sprite", F_font_replace_sprite},
+    {"object_add", F_object_add},
+    {"object_delete", F_object_delete},
+    {"object_event_add", F_object_event_add},
+    {"object_event_clear", F_object_event_clear},
     {"object_exists", F_object_exists},
     {"object_get_depth", F_object_get_depth},
     {"object_get_mask", F_object_get_mask},
@@ -262,19 +705,66 @@ constexpr RFunctionImpl kFunctions[] = {
     {"object_get_visible", F_object_get_visible},
     {"object_is_ancestor", F_object_is_ancestor},
     {"object_name", F_object_get_name},
+    {"object_set_depth", F_object_set_depth},
+    {"object_set_mask", F_object_set_mask},
+    {"object_set_parent", F_object_set_parent},
+    {"object_set_persistent", F_object_set_persistent},
+    {"object_set_solid", F_object_set_solid},
+    {"object_set_sprite", F_object_set_sprite},
+    {"object_set_visible", F_object_set_visible},
+    {"path_add", F_path_add},
+    {"path_add_point", F_path_add_point},
+    {"path_append", F_path_append},
+    {"path_assign", F_path_assign},
+    {"path_change_point", F_path_change_point},
+    {"path_clear_points", F_path_clear_points},
+    {"path_delete", F_path_delete},
+    {"path_delete_point", F_path_delete_point},
+    {"path_duplicate", F_path_duplicate},
     {"path_exists", F_path_exists},
+    {"path_flip", F_path_flip},
     {"path_get_closed", F_path_get_closed},
     {"path_get_kind", F_path_get_kind},
+    {"path_get_length", F_path_get_length},
     {"path_get_name", F_path_get_name},
     {"path_get_number", F_path_get_number},
     {"path_get_point_speed", F_path_get_point_speed},
     {"path_get_point_x", F_path_get_point_x},
     {"path_get_point_y", F_path_get_point_y},
     {"path_get_precision", F_path_get_precision},
+    {"path_get_speed", F_path_get_speed},
+    {"path_get_x", F_path_get_x},
+    {"path_get_y", F_path_get_y},
+    {"path_insert_point", F_path_insert_point},
+    {"path_mirror", F_path_mirror},
     {"path_name", F_path_get_name},
+    {"path_reverse", F_path_reverse},
+    {"path_rotate", F_path_rotate},
+    {"path_scale", F_path_scale},
+    {"path_set_closed", F_path_set_closed},
+    {"path_set_kind", F_path_set_kind},
+    {"path_set_precision", F_path_set_precision},
+    {"path_shift", F_path_shift},
+    {"room_add", F_room_add},
+    {"room_assign", F_room_assign},
+    {"room_duplicate", F_room_duplicate},
     {"room_exists", F_room_exists},
     {"room_get_name", F_room_get_name},
+    {"room_instance_add", F_room_instance_add},
+    {"room_instance_clear", F_room_instance_clear},
     {"room_name", F_room_get_name},
+    {"room_set_background", F_room_set_background},
+    {"room_set_background_color", F_room_set_background_color},
+    {"room_set_caption", F_room_set_caption},
+    {"room_set_code", F_room_set_code},
+    {"room_set_height", F_room_set_height},
+    {"room_set_persistent", F_room_set_persistent},
+    {"room_set_view", F_room_set_view},
+    {"room_set_view_enabled", F_room_set_view_enabled},
+    {"room_set_width", F_room_set_width},
+    {"room_tile_add", F_room_tile_add},
+    {"room_tile_add_ext", F_room_tile_add_ext},
+    {"room_tile_clear", F_room_tile_clear},
     {"script_execute", F_script_execute},
     {"script_exists", F_script_exists},
     {"script_get_name", F_script_get_name},
@@ -297,8 +787,13 @@ constexpr RFunctionImpl kFunctions[] = {
     {"sprite_get_xoffset", F_sprite_get_xoffset},
     {"sprite_get_yoffset", F_sprite_get_yoffset},
     {"sprite_name", F_sprite_get_name},
+    {"timeline_add", F_timeline_add},
+    {"timeline_clear", F_timeline_clear},
+    {"timeline_delete", F_timeline_delete},
     {"timeline_exists", F_timeline_exists},
     {"timeline_get_name", F_timeline_get_name},
+    {"timeline_moment_add", F_timeline_moment_add},
+    {"timeline_moment_clear", F_timeline_moment_clear},
     {"timeline_name", F_timeline_get_name},
 };
 

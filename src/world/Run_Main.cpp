@@ -514,28 +514,37 @@ void Run_TimeLines() {
         const int32_t timeLine = inst->timeline_index;
         const double v = inst->timeline_speed;
         const double p = inst->timeline_position;
-        const std::vector<RMoment>& m = t->moments;
-        const int count = int(m.size());
-        if (v > 0) {
-            auto firstAtOrAfter = [&](double pos) {
+        inst->timeline_position = p + v;
+        const double to = inst->timeline_position;
+        // Forwards the moments from p up to before p + v, backwards those from p down to after
+        // p + v. A moment may change its time line's moments: the next one is then looked for
+        // after the step of the one that ran, so none runs twice.
+        auto before = [v, to](int32_t step) { return v > 0 ? step < to : step > to; };
+        auto next = [&](const std::vector<RMoment>& m, double pos, bool inclusive) {
+            const int count = int(m.size());
+            if (v > 0) {
                 int i = 0;
-                while (i < count && m[size_t(i)].step < pos) ++i;
+                while (i < count &&
+                       (inclusive ? m[size_t(i)].step < pos : m[size_t(i)].step <= pos))
+                    ++i;
                 return i;
-            };
-            const int a = firstAtOrAfter(p);
-            inst->timeline_position = p + v;
-            const int b = firstAtOrAfter(inst->timeline_position);
-            for (int i = a; i < b; ++i) Event_PerformMoment(inst, inst, timeLine, i);
-        } else {
-            auto lastAtOrBefore = [&](double pos) {
-                int i = count - 1;
-                while (i >= 0 && m[size_t(i)].step > pos) --i;
-                return i;
-            };
-            const int a = lastAtOrBefore(p);
-            inst->timeline_position = p + v;
-            const int b = lastAtOrBefore(inst->timeline_position);
-            for (int i = a; i > b; --i) Event_PerformMoment(inst, inst, timeLine, i);
+            }
+            int i = count - 1;
+            while (i >= 0 && (inclusive ? m[size_t(i)].step > pos : m[size_t(i)].step >= pos)) --i;
+            return i;
+        };
+        int i = next(t->moments, p, true);
+        for (;;) {
+            const CTimeLine* now = GameTimeLine(timeLine);
+            if (!now || i < 0 || size_t(i) >= now->moments.size()) break;
+            const int32_t step = now->moments[size_t(i)].step;
+            if (!before(step)) break;
+            Event_PerformMoment(inst, inst, timeLine, i);
+            now = GameTimeLine(timeLine);
+            if (!now) break;
+            const bool unchanged =
+                size_t(i) < now->moments.size() && now->moments[size_t(i)].step == step;
+            i = unchanged ? i + (v > 0 ? 1 : -1) : next(now->moments, step, false);
         }
         // Looping, with the fields as the moments left them.
         const CTimeLine* now = GameTimeLine(inst->timeline_index);
