@@ -11,6 +11,7 @@
 #include "graphics/BM32_File.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Resources.h"
+#include "graphics/Graphics_Surface.h"
 #include "platform/Image_Decoded.h"
 #include "platform/Platform_File.h"
 #include "script/Code_Error.h"
@@ -165,6 +166,33 @@ void F_sprite_add_from_screen(CInstance*, CInstance*, int, RValue&, RValue* a) {
     SpriteChanged(index);
 }
 
+// The surface variants take the rectangle from a surface instead of the screen; a surface
+// that does not exist gives no image, as a rectangle outside the screen does.
+void F_sprite_create_from_surface(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+    std::optional<TBitmap32> image =
+        Surface_GrabImage(ArgInt(a, 0), ArgInt(a, 1), ArgInt(a, 2), ArgInt(a, 3), ArgInt(a, 4));
+    if (!image) {
+        r.SetReal(-1);
+        return;
+    }
+    r.SetReal(Sprite_CreateFromImage(std::move(*image), ArgFlag(a, 5), ArgFlag(a, 6), ArgInt(a, 7),
+                                     ArgInt(a, 8)));
+}
+
+void F_sprite_add_from_surface(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    const int32_t index = ArgInt(a, 0);
+    CSprite* sprite = GameSprites().Get(index);
+    if (!sprite) {
+        ReportRuntimeError("Trying to add to non-existing sprite.", false);
+        return;
+    }
+    std::optional<TBitmap32> image =
+        Surface_GrabImage(ArgInt(a, 1), ArgInt(a, 2), ArgInt(a, 3), ArgInt(a, 4), ArgInt(a, 5));
+    if (!image) return;
+    Sprite_AddImage(*sprite, std::move(*image), ArgFlag(a, 6), ArgFlag(a, 7));
+    SpriteChanged(index);
+}
+
 void F_sprite_add(CInstance*, CInstance*, int, RValue& r, RValue* a) {
     auto sprite = std::make_unique<CSprite>();
     if (!Sprite_LoadImage(*sprite, ReadPath(a[0]), ArgInt(a, 1), ArgFlag(a, 2), ArgFlag(a, 3),
@@ -311,6 +339,16 @@ void F_background_create_from_screen(CInstance*, CInstance*, int, RValue& r, RVa
         return;
     }
     r.SetReal(Background_CreateFromImage(std::move(*image), ArgFlag(a, 4), ArgFlag(a, 5)));
+}
+
+void F_background_create_from_surface(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+    std::optional<TBitmap32> image =
+        Surface_GrabImage(ArgInt(a, 0), ArgInt(a, 1), ArgInt(a, 2), ArgInt(a, 3), ArgInt(a, 4));
+    if (!image) {
+        r.SetReal(-1);
+        return;
+    }
+    r.SetReal(Background_CreateFromImage(std::move(*image), ArgFlag(a, 5), ArgFlag(a, 6)));
 }
 
 // A w x h image for a new background; none when it would be larger than any image we load.
@@ -584,6 +622,7 @@ constexpr RFunctionImpl kFunctions[] = {
     {"background_assign", F_background_assign},
     {"background_create_color", F_background_create_color},
     {"background_create_from_screen", F_background_create_from_screen},
+    {"background_create_from_surface", F_background_create_from_surface},
     {"background_create_gradient", F_background_create_gradient},
     {"background_delete", F_background_delete},
     {"background_duplicate", F_background_duplicate},
@@ -593,10 +632,12 @@ constexpr RFunctionImpl kFunctions[] = {
     {"background_set_alpha_from_background", F_background_set_alpha_from_background},
     {"sprite_add", F_sprite_add},
     {"sprite_add_from_screen", F_sprite_add_from_screen},
+    {"sprite_add_from_surface", F_sprite_add_from_surface},
     {"sprite_add_sprite", F_sprite_add_sprite},
     {"sprite_assign", F_sprite_assign},
     {"sprite_collision_mask", F_sprite_collision_mask},
     {"sprite_create_from_screen", F_sprite_create_from_screen},
+    {"sprite_create_from_surface", F_sprite_create_from_surface},
     {"sprite_delete", F_sprite_delete},
     {"sprite_duplicate", F_sprite_duplicate},
     {"sprite_merge", F_sprite_merge},

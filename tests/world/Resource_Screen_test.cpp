@@ -125,6 +125,42 @@ TEST_F(ResourceScreen, SpritesAndBackgroundsGrabbedFromTheScreen) {
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+// The same rectangles taken from a surface the picture was drawn into.
+TEST_F(ResourceScreen, SpritesAndBackgroundsGrabbedFromASurface) {
+    std::vector<uint32_t> words(16 * 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) words[size_t(y * 16 + x)] = x < 8 ? kRed : kGreen;
+    const int picture = Sprite(16, 12, 0, 0, {words});
+    Self();
+    Do("f = surface_create(16, 12); surface_set_target(f); draw_sprite(" + std::to_string(picture) +
+       ", 0, 0, 0); surface_reset_target();"
+       "s = sprite_create_from_surface(f, 6, 2, 4, 3, 0, 0, 1, 2);"
+       "sprite_add_from_surface(s, f, 0, 0, 16, 12, 0, 0);"
+       "b = background_create_from_surface(f, 7, 0, 2, 1, 0, 0);"
+       "n = sprite_create_from_surface(f + 1, 0, 0, 4, 4, 0, 0, 0, 0);"
+       "m = background_create_from_surface(f, 20, 20, 4, 4, 0, 0)");
+    const CSprite& s = *game.sprites.Get(int(Do("return s").Real()));
+    ASSERT_EQ(s.ImageCount(), 2);
+    EXPECT_EQ(s.images[0].pixels,
+              std::vector<uint32_t>({kRed, kRed, kGreen, kGreen, kRed, kRed, kGreen, kGreen, kRed,
+                                     kRed, kGreen, kGreen}));
+    EXPECT_EQ(s.xOrigin, 1);
+    EXPECT_EQ(s.yOrigin, 2);
+    EXPECT_EQ(s.images[1].width, 4);
+    EXPECT_EQ(s.images[1].PixelAt(1, 0), kRed);
+    EXPECT_EQ(s.images[1].PixelAt(2, 0), kGreen);
+    const CBackground& b = *game.backgrounds.Get(int(Do("return b").Real()));
+    EXPECT_EQ(b.image.pixels, std::vector<uint32_t>({kRed, kGreen}));
+    EXPECT_TRUE(Textures().Exists(b.texture));
+    EXPECT_EQ(Do("return n").Real(), -1);
+    EXPECT_EQ(Do("return m").Real(), -1);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    Do("sprite_add_from_surface(999, f, 0, 0, 4, 4, 0, 0)");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Trying to add to non-existing sprite."), std::string::npos)
+        << errors[0];
+}
+
 // Draw events change the sprite of the instance being drawn: an instance assigns another
 // image to its sprite between two draws, so a later instance of that sprite draws the new
 // one; another deletes its own sprite and then tries to draw it.
