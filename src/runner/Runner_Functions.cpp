@@ -2,6 +2,7 @@
 
 #include "graphics/Function_Graphics.h"
 #include "runner/Function_Resource.h"
+#include "runner/Runner_SaveGame.h"
 #include "sound/Function_Sound.h"
 #include "system/Function_Data_Structures.h"
 #include "system/Function_File.h"
@@ -23,6 +24,7 @@ RFunctionFamilies Runner_FunctionFamilies() {
                                      {"Function_Game", GridFunctions()},
                                      {"Function_Game", PlannerFunctions()},
                                      {"Function_Game", GridDrawFunctions()},
+                                     {"Function_Game", SaveGameFunctions()},
                                      {"Function_Resource", ResourceFunctions()},
                                      {"Function_Resource", SoundResourceFunctions()},
                                      {"Function_Sound", SoundFunctions()},
@@ -34,6 +36,7 @@ RFunctionFamilies Runner_FunctionFamilies() {
                                      {"Function_Graphics", TileFunctions()},
                                      {"Function_Action", ActionFunctions()},
                                      {"Function_Action", ActionDrawFunctions()},
+                                     {"Function_Action", SaveGameActionFunctions()},
                                      {"Function_Interaction", InteractionFunctions()},
                                      {"Function_File", FileFunctions()},
                                      {"Function_File", SettingsFunctions()},

@@ -7,6 +7,7 @@
 #include "runner/Runner_Display.h"
 #include "runner/Runner_Input.h"
 #include "runner/Runner_Prepare.h"
+#include "runner/Runner_SaveGame.h"
 #include "script/Code_Error.h"
 #include "script/Constant_Main.h"
 #include "script/Variable_Class.h"
@@ -90,6 +91,7 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
 
     Runner_DisplayHooks(w.hooks);
     w.hooks.soundStep = [](int32_t speed) { Sound_Step(speed); };
+    SaveGame_InstallHooks(w.hooks);
     // Without a session of the caller's, the window's events alone feed the game.
     CInputSession ownInput(RInputRun{run.headless, false, {}, {}});
     CInputSession* input = run.input;
