@@ -3,6 +3,7 @@
 #include "forms/Function_Forms.h"
 #include "graphics/Function_Graphics.h"
 #include "runner/Function_Resource.h"
+#include "runner/Runner_SaveGame.h"
 #include "sound/Function_Sound.h"
 #include "system/Function_Data_Structures.h"
 #include "system/Function_File.h"
@@ -24,6 +25,7 @@ RFunctionFamilies Runner_FunctionFamilies() {
                                      {"Function_Game", GridFunctions()},
                                      {"Function_Game", PlannerFunctions()},
                                      {"Function_Game", GridDrawFunctions()},
+                                     {"Function_Game", SaveGameFunctions()},
                                      {"Function_Resource", ResourceFunctions()},
                                      {"Function_Resource", ImageResourceFunctions()},
                                      {"Function_Resource", SoundResourceFunctions()},
@@ -42,6 +44,7 @@ RFunctionFamilies Runner_FunctionFamilies() {
                                      {"Function_Particles", ParticleFunctions()},
                                      {"Function_Action", ParticleActionFunctions()},
                                      {"Function_Action", ImageResourceActionFunctions()},
+                                     {"Function_Action", SaveGameActionFunctions()},
                                      {"Function_Interaction", InteractionFunctions()},
                                      {"Function_File", FileFunctions()},
                                      {"Function_File", SettingsFunctions()},

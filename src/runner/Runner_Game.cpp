@@ -12,6 +12,7 @@
 #include "runner/Runner_Display.h"
 #include "runner/Runner_Input.h"
 #include "runner/Runner_Prepare.h"
+#include "runner/Runner_SaveGame.h"
 #include "script/Code_Error.h"
 #include "script/Constant_Main.h"
 #include "script/Script_State.h"
@@ -122,6 +123,7 @@ int Runner_RunGame(CGameData& game, const RGameRun& run) {
     w.hooks.showGameInfo = Info_Show;
     w.hooks.soundStep = [](int32_t speed) { Sound_Step(speed); };
     w.hooks.particleStep = Particles_UpdateAll;
+    SaveGame_InstallHooks(w.hooks);
     // Without a session of the caller's, the window's events alone feed the game.
     CInputSession ownInput(RInputRun{run.headless, false, {}, {}});
     CInputSession* input = run.input;

@@ -142,14 +142,20 @@ void WriteGlobals(CStream& s) {
     for (uint8_t m : state.globalVarMarks) s.WriteBoolean(m != 0);
 }
 
-bool ReadGlobals(CStream& s) {
+bool ReadGlobals(CStream& s, CVariableList& globals, std::vector<uint8_t>& marks) {
     if (s.ReadInteger() != kGlobalsVersion) return false;
-    CVariableList list;
-    if (!list.ReadFromStream(s)) return false;
+    if (!globals.ReadFromStream(s)) return false;
     int32_t n = s.ReadInteger();
     s.CheckCount(n, 4);
-    std::vector<uint8_t> marks(n > 0 ? size_t(n) : 0);
+    marks.assign(n > 0 ? size_t(n) : 0, 0);
     for (auto& m : marks) m = s.ReadBoolean() ? 1 : 0;
+    return true;
+}
+
+bool ReadGlobals(CStream& s) {
+    CVariableList list;
+    std::vector<uint8_t> marks;
+    if (!ReadGlobals(s, list, marks)) return false;
     CScriptState& state = ScriptState();
     state.globals = std::move(list);
     state.globalVarMarks = std::move(marks);

@@ -71,5 +71,8 @@ void SetGlobal(int32_t id, int32_t index, const RValue& value);
 void WriteGlobals(CStream& s);
 // False on a version mismatch (the globals are then left as they were).
 bool ReadGlobals(CStream& s);
+// The same stream form read into `globals` and `marks` only, so that a caller can check a
+// whole file before anything of the running game changes.
+bool ReadGlobals(CStream& s, CVariableList& globals, std::vector<uint8_t>& marks);
 
 } // namespace quarrow

@@ -179,8 +179,9 @@ void SpecialKeys() {
     } else if (s.KeyF5F6SaveLoad && k == 116) {
         if (w.hooks.saveGame) w.hooks.saveGame(Run_SaveFileName());
     } else if (s.KeyF5F6SaveLoad && k == 117) {
-        // Loading replaces the whole game, so it waits for the end of the step like game_load.
-        Run_RequestLoad(Run_SaveFileName());
+        // Nothing runs yet in this step, so the key loads at once and the step goes on in the
+        // loaded game.
+        if (w.hooks.loadGame) w.hooks.loadGame(Run_SaveFileName());
     } else if (s.KeyF9Screenshot && k == 120) {
         if (w.hooks.saveScreenshot) {
             const std::string name = ScreenshotName();

@@ -480,7 +480,7 @@ TEST_F(Loop, SpecialKeysCallTheirSubsystems) {
     RunGame(7);
     EXPECT_EQ(calls,
               (std::vector<std::string>{"clear", "shot screenshot102.png", "save _save77.sav",
-                                        "info", "clear", "full", "clear", "load _save77.sav"}));
+                                        "info", "clear", "full", "load _save77.sav"}));
 }
 
 TEST_F(Loop, StepLimitCountsAcrossRestarts) {
