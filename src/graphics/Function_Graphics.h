@@ -14,6 +14,7 @@ std::span<const RFunctionImpl> DrawFunctions();       // Function_Graphics.cpp
 std::span<const RFunctionImpl> ImageFunctions();      // Function_Image.cpp
 std::span<const RFunctionImpl> TextFunctions();       // Function_Text.cpp
 std::span<const RFunctionImpl> WindowFunctions();     // Function_Window.cpp
+std::span<const RFunctionImpl> WindowMiscFunctions(); // Function_Window.cpp
 std::span<const RFunctionImpl> TileFunctions();       // Function_Tile.cpp
 std::span<const RFunctionImpl> ActionDrawFunctions(); // Function_Action_Draw.cpp
 std::span<const RFunctionImpl> GridDrawFunctions();   // Motion_Grid_Draw.cpp

@@ -2,10 +2,10 @@
 // module, the display and the platform window.
 #include "graphics/Function_Graphics.h"
 
+#include "data/Support_Real.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Window.h"
 #include "graphics/Room_Paint.h"
-#include "data/Support_Real.h"
 #include "script/Function_Args.h"
 #include "world/Run_Global.h"
 
@@ -57,6 +57,10 @@ void F_window_get_sizeable(CInstance*, CInstance*, int, RValue& r, RValue*) {
 }
 void F_window_set_caption(CInstance*, CInstance*, int, RValue&, RValue* a) {
     Window_SetCaption(a[0].IsString() ? a[0].Str() : std::string_view());
+}
+// A real argument is ignored.
+void F_set_application_title(CInstance*, CInstance*, int, RValue&, RValue* a) {
+    if (a[0].IsString()) Window_SetApplicationTitle(a[0].Str());
 }
 void F_window_get_caption(CInstance*, CInstance*, int, RValue& r, RValue*) {
     r.SetString(WindowState().caption);
@@ -319,10 +323,18 @@ const RFunctionImpl kWindowFunctions[] = {
     {"screen_wait_vsync", F_screen_wait_vsync},
 };
 
+const RFunctionImpl kWindowMiscFunctions[] = {
+    {"set_application_title", F_set_application_title},
+};
+
 } // namespace
 
 std::span<const RFunctionImpl> WindowFunctions() {
     return kWindowFunctions;
+}
+
+std::span<const RFunctionImpl> WindowMiscFunctions() {
+    return kWindowMiscFunctions;
 }
 
 } // namespace quarrow

@@ -1,9 +1,9 @@
 #include "graphics/Graphics_Window.h"
 
-#include "graphics/Graphics_D3D.h"
-#include "graphics/Graphics_State.h"
 #include "data/Support_Real.h"
 #include "data/Text_Encoding.h"
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_State.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,6 +138,7 @@ void Window_Init(platform::Window* window) {
     // The desktop's title is UTF-8; a character without a Windows-1252 form keeps its bytes.
     const std::string title = window->Caption();
     if (!Utf8ToWindows1252(title, g.window.caption)) g.window.caption = title;
+    g.window.shownTitle = g.window.caption;
     SendMinimum();
 }
 
@@ -232,11 +233,27 @@ bool Window_StayOnTop() {
     return Bound().Style().stayOnTop;
 }
 
-void Window_SetCaption(std::string_view bytes) {
+namespace {
+
+void ShowTitle() {
+    RWindowState& w = WindowState();
+    const std::string& shown = w.caption.empty() ? w.applicationTitle : w.caption;
     // Room drawing sets the caption every frame; the desktop hears only of changes.
-    if (bytes == WindowState().caption) return;
+    if (shown == w.shownTitle) return;
+    w.shownTitle = shown;
+    Bound().SetCaption(Windows1252ToUtf8(shown));
+}
+
+} // namespace
+
+void Window_SetCaption(std::string_view bytes) {
     WindowState().caption = bytes;
-    Bound().SetCaption(Windows1252ToUtf8(bytes));
+    ShowTitle();
+}
+
+void Window_SetApplicationTitle(std::string_view bytes) {
+    WindowState().applicationTitle = bytes;
+    ShowTitle();
 }
 
 void Window_SetCursor(int32_t shape) {

@@ -29,6 +29,10 @@ struct RWindowState {
     int32_t colour = 0; // 0xBBGGRR, around the region
     // Game text (Windows-1252 bytes); the desktop gets it as UTF-8.
     std::string caption;
+    // The task-bar text of the original desktop. A Linux desktop has one title per window,
+    // so this one shows while the caption is empty.
+    std::string applicationTitle;
+    std::string shownTitle; // what the desktop was last given
     // The client area in screen coordinates, as last stored: what the window returns to when
     // it leaves fullscreen or changes its style.
     int32_t clientX = 0, clientY = 0, clientWidth = 640, clientHeight = 480;
@@ -70,6 +74,7 @@ void Window_SetSizeable(bool on);
 void Window_SetStayOnTop(bool on);
 bool Window_StayOnTop();
 void Window_SetCaption(std::string_view bytes);
+void Window_SetApplicationTitle(std::string_view bytes);
 void Window_SetCursor(int32_t shape);
 int32_t Window_Cursor();
 void Window_SetColour(int32_t colour);

@@ -35,6 +35,7 @@ RFunctionFamilies Runner_FunctionFamilies() {
                                      {"Function_Graphics", ImageFunctions()},
                                      {"Function_Graphics", TextFunctions()},
                                      {"Function_Graphics", WindowFunctions()},
+                                     {"Function_Misc", WindowMiscFunctions()},
                                      {"Function_Graphics", TileFunctions()},
                                      {"Function_3D", D3DFunctions()},
                                      {"Function_Graphics", SurfaceFunctions()},

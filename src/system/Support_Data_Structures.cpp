@@ -537,6 +537,8 @@ int CDS_Map::Compare(const Item& item, const RValue& key, double precision) cons
 }
 
 bool CDS_Map::Near(const Item& before, const Item& after) const {
+    if (!before.isString && !after.isString)
+        return CompareReals(before.real, after.real, counted_) >= 0;
     return Compare(before, nodes_[after.node].key, counted_) >= 0;
 }
 
@@ -604,24 +606,37 @@ uint32_t CDS_Map::NewNode(const RValue& key, const RValue& value) {
     return id;
 }
 
-size_t CDS_Map::HashSlot(const RValue& key) const {
+size_t CDS_Map::HashSlot(const RValue& key, uint32_t hash) const {
     const size_t mask = slots_.size() - 1;
-    for (size_t i = size_t(KeyHash(key)) & mask;; i = (i + 1) & mask)
-        if (slots_[i] == kNone || ExactSame(nodes_[slots_[i]].key, key)) return i;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.node == kNone) return i;
+        if (slot.hash == hash && ExactSame(nodes_[slot.node].key, key)) return i;
+    }
+}
+
+size_t CDS_Map::HashSlot(const RValue& key) const {
+    return HashSlot(key, uint32_t(KeyHash(key)));
 }
 
 void CDS_Map::HashAdd(uint32_t node) {
     if (!Hashable(nodes_[node].key)) return;
     if ((keys_ + 1) * 2 > slots_.size()) {
-        std::vector<uint32_t> old = std::move(slots_);
-        slots_.assign(std::max<size_t>(16, old.size() * 2), kNone);
-        for (uint32_t id : old)
-            if (id != kNone) slots_[HashSlot(nodes_[id].key)] = id;
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(16, old.size() * 2), Slot{});
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.node == kNone) continue;
+            size_t i = slot.hash & mask;
+            while (slots_[i].node != kNone) i = (i + 1) & mask;
+            slots_[i] = slot;
+        }
     }
-    const size_t i = HashSlot(nodes_[node].key);
-    const uint32_t first = slots_[i];
+    const uint32_t hash = uint32_t(KeyHash(nodes_[node].key));
+    const size_t i = HashSlot(nodes_[node].key, hash);
+    const uint32_t first = slots_[i].node;
     if (first == kNone) {
-        slots_[i] = node;
+        slots_[i] = Slot{node, hash};
         ++keys_;
         return;
     }
@@ -642,19 +657,19 @@ void CDS_Map::HashRemove(uint32_t node) {
     }
     size_t i = HashSlot(n.key);
     if (n.nextSame != kNone) {
-        slots_[i] = n.nextSame;
+        slots_[i].node = n.nextSame;
         nodes_[n.nextSame].prevSame = kNone;
         return;
     }
     // Linear probing: later keys of the run move back into the gap.
     const size_t mask = slots_.size() - 1;
-    slots_[i] = kNone;
+    slots_[i] = Slot{};
     --keys_;
-    for (size_t j = (i + 1) & mask; slots_[j] != kNone; j = (j + 1) & mask) {
-        const size_t home = size_t(KeyHash(nodes_[slots_[j]].key)) & mask;
+    for (size_t j = (i + 1) & mask; slots_[j].node != kNone; j = (j + 1) & mask) {
+        const size_t home = slots_[j].hash & mask;
         if (((j - home) & mask) >= ((j - i) & mask)) {
             slots_[i] = slots_[j];
-            slots_[j] = kNone;
+            slots_[j] = Slot{};
             i = j;
         }
     }
@@ -697,7 +712,7 @@ void CDS_Map::Add(const RValue& key, const RValue& value, double precision) {
 RValue* CDS_Map::Find(const RValue& key, double precision) {
     Count(precision);
     if (nearPairs_ == 0 && !slots_.empty()) {
-        const uint32_t id = slots_[HashSlot(key)];
+        const uint32_t id = slots_[HashSlot(key)].node;
         if (id != kNone) return &nodes_[id].value;
     }
     const Place p = FirstNotLess(key, precision);

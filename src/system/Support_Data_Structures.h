@@ -161,8 +161,15 @@ class CDS_Map {
     std::vector<uint32_t> freeNodes_;
     std::vector<std::vector<Item>> blocks_;
     std::vector<Item> lastItems_;
-    std::vector<uint32_t> slots_; // open addressing over the distinct exact keys
-    size_t keys_ = 0;             // distinct keys in the hash
+    // Open addressing over the distinct exact keys; each slot keeps its key's hash, so that
+    // probing and moving slots read no node.
+    struct Slot {
+        uint32_t node = kNone;
+        uint32_t hash = 0;
+    };
+    size_t HashSlot(const RValue& key, uint32_t hash) const;
+    std::vector<Slot> slots_;
+    size_t keys_ = 0; // distinct keys in the hash
     size_t count_ = 0;
     size_t nearPairs_ = 0;
     double counted_ = 0; // the precision nearPairs_ was counted under

@@ -265,6 +265,20 @@ TEST_F(GameWindow, CaptionReachesTheDesktopAsUtf8) {
     EXPECT_EQ(Run(self, "return window_get_caption()").Str(), "caf\xe9");
 }
 
+// The desktop's one title per window shows the application title while the game's caption
+// is empty; the caption itself stays the game's.
+TEST_F(GameWindow, ApplicationTitleShowsWhileTheCaptionIsEmpty) {
+    Begin();
+    Run(self, "window_set_caption(\"\"); set_application_title(\"My game\")");
+    EXPECT_EQ(Window_Platform().Caption(), "My game");
+    EXPECT_EQ(Run(self, "return window_get_caption()").Str(), "");
+    Run(self, "window_set_caption(\"Level 1\")");
+    EXPECT_EQ(Window_Platform().Caption(), "Level 1");
+    // A real is ignored.
+    Run(self, "set_application_title(3); window_set_caption(\"\")");
+    EXPECT_EQ(Window_Platform().Caption(), "My game");
+}
+
 TEST_F(GameWindow, CursorColourAndVisibility) {
     Begin();
     Run(self, "window_set_cursor(cr_none); window_set_color(c_red); window_set_visible(true)");
