@@ -169,7 +169,7 @@ class ListFunctions(unittest.TestCase):
         self.assertEqual(rows["splash_show_video"], ("2", "not implemented"))
         self.assertEqual(rows["keyboard_check"], ("1", "implemented"))
         self.assertEqual(rows["place_meeting"], ("3", "implemented"))
-        self.assertEqual(rows["game_save"], ("1", "not implemented"))
+        self.assertEqual(rows["game_save"], ("1", "implemented"))
         self.assertEqual(sum(1 for a, s in rows.values() if s == "implemented"), 1211)
         self.assertEqual(sum(1 for a, s in rows.values() if a == "any"), 12)
 
