@@ -25,7 +25,7 @@ extensions:
   - name: Greeter
     folder: greeter
     files:
-      - file: greeter.gml
+      - file: greeter.qs
         kind: script
         init: greeter_init
         final: greeter_final
@@ -43,7 +43,7 @@ extensions:
              argument_count: 2, argument_types: [real, real]}
   - name: Second
     files:
-      - file: second.gml
+      - file: second.qs
         kind: script
         init: second_init
         final: second_final
@@ -92,8 +92,8 @@ class Extensions(unittest.TestCase):
         self.addCleanup(self.dir.cleanup)
         self.project = os.path.join(self.dir.name, "project")
         os.mkdir(self.project)
-        for name, text in (("project.yaml", MANIFEST), ("greeter.gml", GREETER),
-                           ("second.gml", SECOND)):
+        for name, text in (("project.yaml", MANIFEST), ("greeter.qs", GREETER),
+                           ("second.qs", SECOND)):
             with open(os.path.join(self.project, name), "w") as f:
                 f.write(text)
         shutil.copy(NATIVE, os.path.join(self.project, "native.so"))

@@ -35,7 +35,7 @@ CExtensionFunction Function(const std::string& name, int id, int argCount,
 CExtensionFile ScriptFile(const std::string& code, std::vector<CExtensionFunction> functions,
                           const std::string& init = "", const std::string& final = "") {
     CExtensionFile f;
-    f.fileName = "code.gml";
+    f.fileName = "code.qs";
     f.kind = kExtensionScript;
     f.initFunction = init;
     f.finalFunction = final;
