@@ -256,28 +256,7 @@ void D3D_Vertex(double x, double y, double z, double nx, double ny, double nz, d
 uint32_t D3D_PrimitiveEnd() {
     CGraphics& g = Graphics();
     R3DState& s = g.d3d;
-    const int32_t n = s.listCount;
-    int32_t count = 0;
-    switch (s.listKind) {
-    case 1:
-        count = n;
-        break;
-    case 2:
-        count = n / 2;
-        break;
-    case 3:
-        count = n - 1;
-        break;
-    case 4:
-        count = n / 3;
-        break;
-    case 5:
-    case 6:
-        count = n - 2;
-        break;
-    default:
-        return 0;
-    }
+    const int32_t count = Draw_PrimitiveCount(s.listKind, s.listCount);
     Device* dev = g.display.device;
     if (!dev || count < 1) return 0;
     g.textures.Bind(s.listTexture);

@@ -1,9 +1,9 @@
 #include "graphics/Graphics_Draw.h"
 
-#include "graphics/Graphics_D3D.h"
-#include "graphics/Graphics_State.h"
 #include "data/BM32_Color.h"
 #include "data/Support_Real.h"
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_State.h"
 
 #include <algorithm>
 #include <cmath>
@@ -332,30 +332,27 @@ void Draw_PrimitiveVertex(double x, double y, double u, double v, uint32_t color
         RVertexTextured{Float(x), Float(y), Float(g.draw.depth), color, Float(u), Float(v)};
 }
 
-uint32_t Draw_PrimitiveEnd() {
-    CGraphics& g = Graphics();
-    const int32_t n = g.buffers.listCount;
-    int32_t count = 0;
-    switch (g.buffers.listKind) {
+int32_t Draw_PrimitiveCount(int32_t kind, int32_t vertices) {
+    switch (kind) {
     case 1:
-        count = n;
-        break;
+        return vertices;
     case 2:
-        count = n / 2;
-        break;
+        return vertices / 2;
     case 3:
-        count = n - 1;
-        break;
+        return vertices - 1;
     case 4:
-        count = n / 3;
-        break;
+        return vertices / 3;
     case 5:
     case 6:
-        count = n - 2;
-        break;
+        return vertices - 2;
     default:
         return 0;
     }
+}
+
+uint32_t Draw_PrimitiveEnd() {
+    CGraphics& g = Graphics();
+    const int32_t count = Draw_PrimitiveCount(g.buffers.listKind, g.buffers.listCount);
     Device* dev = g.display.device;
     if (!dev || count < 1) return 0;
     g.textures.Bind(g.buffers.listTexture);

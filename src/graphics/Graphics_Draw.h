@@ -110,6 +110,9 @@ void Draw_PrimitiveBegin(int32_t kind, int32_t texture);
 void Draw_PrimitiveVertex(double x, double y, double u, double v, uint32_t color);
 // Draws the list (it stays stored); answers the number of primitives drawn.
 uint32_t Draw_PrimitiveEnd();
+// Primitives that `vertices` vertices make in a list of `kind` (points 1 ... triangle fan 6);
+// 0 for an unknown kind.
+int32_t Draw_PrimitiveCount(int32_t kind, int32_t vertices);
 
 // Clears the current viewport of the render target.
 void Draw_Clear(uint32_t color);
